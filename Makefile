@@ -1,0 +1,18 @@
+# The two commands of the README. Both install what is missing, then build.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build setup
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-demo.sh $(BUILD_DIR)
+
+test: build
+	@scripts/run-tests.sh $(BUILD_DIR)
