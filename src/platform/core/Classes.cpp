@@ -20,19 +20,20 @@ void TPersistent::AssignTo(TPersistent* dest) {
 
 TEventBase* TPersistent::FindEvent(const String& name) const {
     for (const PublishedEvent& e : FEvents)
-        if (SameText(QString::fromLatin1(e.Name), name))
-            return e.Event;
+        if (SameText(QString::fromLatin1(e.Name), name)) return e.Event;
     return nullptr;
 }
 
-bool TPersistent::ReadSpecialProperty(const String&, const QVariant&, String&) { return false; }
-void TPersistent::WriteSpecialProperties(std::vector<std::pair<String, QVariant>>&) const {}
+bool TPersistent::ReadSpecialProperty(const String&, const QVariant&, String&) {
+    return false;
+}
+void TPersistent::WriteSpecialProperties(std::vector<std::pair<String, QVariant>>&) const {
+}
 
 // ---- TComponent ---------------------------------------------------------------
 
 TComponent::TComponent(TComponent* AOwner) {
-    if (AOwner)
-        AOwner->InsertComponent(this);
+    if (AOwner) AOwner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
@@ -46,8 +47,7 @@ TComponent::~TComponent() {
         c->RemoveFreeNotification(this);
         c->Notification(this, opRemove);
     }
-    if (FOwner)
-        FOwner->RemoveComponent(this);
+    if (FOwner) FOwner->RemoveComponent(this);
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -57,22 +57,19 @@ TComponent* TComponent::Components(int index) const {
 }
 
 int TComponent::ComponentIndex() const {
-    if (!FOwner)
-        return -1;
+    if (!FOwner) return -1;
     const auto& list = FOwner->FComponents;
     return int(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
 namespace {
 bool IsValidIdent(const String& name) {
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     for (int i = 0; i < name.size(); ++i) {
         const ushort c = name[i].unicode();
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
         const bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && i > 0))
-            return false;
+        if (!letter && !(digit && i > 0)) return false;
     }
     return true;
 }
@@ -83,17 +80,16 @@ void TComponent::ValidateRename(TComponent* component, const String& currentName
     if (!newName.isEmpty() && !SameText(currentName, newName)) {
         TComponent* existing = FindComponent(newName);
         if (existing && existing != component)
-            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
+            throw EComponentError(
+                QStringLiteral("A component named %1 already exists").arg(newName));
     }
 }
 
 void TComponent::SetName(const String& value) {
-    if (FName == value)
-        return;
+    if (FName == value) return;
     if (!value.isEmpty() && !IsValidIdent(value))
         throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(value));
-    if (FOwner)
-        FOwner->ValidateRename(this, FName, value);
+    if (FOwner) FOwner->ValidateRename(this, FName, value);
     FName = value;
     setObjectName(value);
 }
@@ -106,11 +102,9 @@ void TComponent::SetComponentStateItem(TComponentStateItem item, bool on) {
 }
 
 TComponent* TComponent::FindComponent(const String& name) const {
-    if (name.isEmpty())
-        return nullptr;
+    if (name.isEmpty()) return nullptr;
     for (TComponent* c : FComponents)
-        if (SameText(c->FName, name))
-            return c;
+        if (SameText(c->FName, name)) return c;
     return nullptr;
 }
 
@@ -126,16 +120,14 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::Insert(TComponent* component) {
-    if (component->FOwner)
-        component->FOwner->Remove(component);
+    if (component->FOwner) component->FOwner->Remove(component);
     FComponents.push_back(component);
     component->FOwner = this;
 }
 
 void TComponent::Remove(TComponent* component) {
     auto it = std::find(FComponents.begin(), FComponents.end(), component);
-    if (it != FComponents.end())
-        FComponents.erase(it);
+    if (it != FComponents.end()) FComponents.erase(it);
     component->FOwner = nullptr;
 }
 
@@ -148,16 +140,14 @@ void TComponent::DestroyComponents() {
 }
 
 void TComponent::Destroying() {
-    if (FComponentState.Contains(csDestroying))
-        return;
+    if (FComponentState.Contains(csDestroying)) return;
     FComponentState.Include(csDestroying);
     for (TComponent* c : FComponents)
         c->Destroying();
 }
 
 void TComponent::FreeNotification(TComponent* component) {
-    if (!component || component == this)
-        return;
+    if (!component || component == this) return;
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         FFreeNotifies.push_back(component);
     // Both sides hold a reference: whichever goes first tells the other.
@@ -172,28 +162,26 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component)
-        RemoveFreeNotification(component);
+    if (operation == opRemove && component) RemoveFreeNotification(component);
     NotifyAll(component, operation);
 }
 
 void TComponent::NotifyAll(TComponent* component, TOperation operation) {
     // A component may remove others while being told; walk by index from the end.
     for (int i = int(FComponents.size()) - 1; i >= 0; --i) {
-        if (i >= int(FComponents.size()))
-            continue;
+        if (i >= int(FComponents.size())) continue;
         FComponents[size_t(i)]->Notification(component, operation);
     }
 }
 
-void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+void TComponent::Loaded() {
+    FComponentState.Exclude(csLoading);
+}
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {
-    if (root != this)
-        return;
+    if (root != this) return;
     for (TComponent* c : FComponents)
-        if (!c->HasParent())
-            proc(c);
+        if (!c->HasParent()) proc(c);
 }
 
 // ---- TStrings -----------------------------------------------------------------
@@ -226,22 +214,19 @@ void TStrings::AddStrings(const TStrings& strings) {
 
 int TStrings::IndexOf(const String& s) const {
     for (int i = 0; i < Count(); ++i)
-        if (AnsiCompareText(Get(i), s) == 0)
-            return i;
+        if (AnsiCompareText(Get(i), s) == 0) return i;
     return -1;
 }
 
 int TStrings::IndexOfName(const String& name) const {
     for (int i = 0; i < Count(); ++i)
-        if (AnsiCompareText(Names(i), name) == 0)
-            return i;
+        if (AnsiCompareText(Names(i), name) == 0) return i;
     return -1;
 }
 
 int TStrings::IndexOfObject(TObject* object) const {
     for (int i = 0; i < Count(); ++i)
-        if (GetObject(i) == object)
-            return i;
+        if (GetObject(i) == object) return i;
     return -1;
 }
 
@@ -257,8 +242,7 @@ void TStrings::Exchange(int index1, int index2) {
 }
 
 void TStrings::Move(int curIndex, int newIndex) {
-    if (curIndex == newIndex)
-        return;
+    if (curIndex == newIndex) return;
     BeginUpdate();
     const String s = Get(curIndex);
     TObject* o = GetObject(curIndex);
@@ -282,8 +266,7 @@ String TStrings::Values(const String& name) const {
 void TStrings::SetValue(const String& name, const String& value) {
     const int i = IndexOfName(name);
     if (value.isEmpty()) {
-        if (i >= 0)
-            Delete(i);
+        if (i >= 0) Delete(i);
         return;
     }
     if (i < 0)
@@ -301,10 +284,10 @@ String TStrings::Text() const {
 
 void TStrings::SetText(const String& text) {
     String t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     SetStrings(lines);
 }
 
@@ -312,10 +295,11 @@ String TStrings::CommaText() const {
     QStringList parts;
     for (int i = 0; i < Count(); ++i) {
         String s = Get(i);
-        const bool quote = s.isEmpty() || s.contains(QLatin1Char(',')) || s.contains(QLatin1Char(' ')) ||
-                           s.contains(QLatin1Char('"'));
+        const bool quote = s.isEmpty() || s.contains(QLatin1Char(',')) ||
+                           s.contains(QLatin1Char(' ')) || s.contains(QLatin1Char('"'));
         if (quote)
-            s = QLatin1Char('"') + s.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+            s = QLatin1Char('"') + s.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                QLatin1Char('"');
         parts << s;
     }
     return parts.join(QLatin1Char(','));
@@ -337,13 +321,11 @@ void TStrings::SetStrings(const QStringList& lines) {
 }
 
 void TStrings::BeginUpdate() {
-    if (FUpdateCount++ == 0)
-        SetUpdateState(true);
+    if (FUpdateCount++ == 0) SetUpdateState(true);
 }
 
 void TStrings::EndUpdate() {
-    if (FUpdateCount > 0 && --FUpdateCount == 0)
-        SetUpdateState(false);
+    if (FUpdateCount > 0 && --FUpdateCount == 0) SetUpdateState(false);
 }
 
 void TStrings::Assign(TPersistent* source) {
@@ -358,11 +340,9 @@ void TStrings::Assign(TPersistent* source) {
 }
 
 bool TStrings::Equals(const TStrings& other) const {
-    if (Count() != other.Count())
-        return false;
+    if (Count() != other.Count()) return false;
     for (int i = 0; i < Count(); ++i)
-        if (Get(i) != other.Get(i))
-            return false;
+        if (Get(i) != other.Get(i)) return false;
     return true;
 }
 
@@ -372,8 +352,7 @@ void TStrings::CheckIndex(int index, int limit) const {
 }
 
 bool TStrings::ReadSpecialProperty(const String& name, const QVariant& value, String& error) {
-    if (!SameText(name, QStringLiteral("Strings")))
-        return false;
+    if (!SameText(name, QStringLiteral("Strings"))) return false;
     if (!value.canConvert<QStringList>() || value.typeId() != QMetaType::QStringList) {
         error = QStringLiteral("Strings expects a list of strings");
         return true;
@@ -383,8 +362,7 @@ bool TStrings::ReadSpecialProperty(const String& name, const QVariant& value, St
 }
 
 void TStrings::WriteSpecialProperties(std::vector<std::pair<String, QVariant>>& out) const {
-    if (Count() > 0)
-        out.emplace_back(QStringLiteral("Strings"), QVariant(ToStringList()));
+    if (Count() > 0) out.emplace_back(QStringLiteral("Strings"), QVariant(ToStringList()));
 }
 
 // ---- TStringList --------------------------------------------------------------
@@ -400,8 +378,7 @@ String TStringList::Get(int index) const {
 }
 
 void TStringList::Put(int index, const String& s) {
-    if (FSorted)
-        throw EListError(QStringLiteral("Operation not allowed on sorted list"));
+    if (FSorted) throw EListError(QStringLiteral("Operation not allowed on sorted list"));
     CheckIndex(index, Count() - 1);
     Changing();
     FItems[size_t(index)].Text = s;
@@ -427,8 +404,7 @@ int TStringList::Add(const String& s) {
     }
     int index = 0;
     if (Find(s, index)) {
-        if (FDuplicates == dupIgnore)
-            return index;
+        if (FDuplicates == dupIgnore) return index;
         if (FDuplicates == dupError)
             throw EListError(QStringLiteral("String list does not allow duplicates"));
     }
@@ -437,8 +413,7 @@ int TStringList::Add(const String& s) {
 }
 
 void TStringList::Insert(int index, const String& s) {
-    if (FSorted)
-        throw EListError(QStringLiteral("Operation not allowed on sorted list"));
+    if (FSorted) throw EListError(QStringLiteral("Operation not allowed on sorted list"));
     CheckIndex(index, Count());
     InsertItem(index, s);
 }
@@ -457,16 +432,14 @@ void TStringList::Delete(int index) {
 }
 
 void TStringList::Clear() {
-    if (FItems.empty())
-        return;
+    if (FItems.empty()) return;
     Changing();
     FItems.clear();
     Changed();
 }
 
 int TStringList::IndexOf(const String& s) const {
-    if (!FSorted)
-        return TStrings::IndexOf(s);
+    if (!FSorted) return TStrings::IndexOf(s);
     int index = 0;
     return Find(s, index) ? index : -1;
 }
@@ -491,8 +464,7 @@ bool TStringList::Find(const String& s, int& index) const {
             hi = mid - 1;
             if (c == 0) {
                 found = true;
-                if (FDuplicates != dupAccept)
-                    lo = mid;
+                if (FDuplicates != dupAccept) lo = mid;
             }
         }
     }
@@ -507,8 +479,7 @@ void TStringList::Sort() {
 }
 
 void TStringList::CustomSort(const std::function<int(TStringList*, int, int)>& compare) {
-    if (Count() < 2)
-        return;
+    if (Count() < 2) return;
     Changing();
     // Sort a permutation, then apply it: the compare callback sees indexes.
     std::vector<int> order(FItems.size());
@@ -525,21 +496,17 @@ void TStringList::CustomSort(const std::function<int(TStringList*, int, int)>& c
 }
 
 void TStringList::SetSorted(bool value) {
-    if (FSorted == value)
-        return;
-    if (value)
-        Sort();
+    if (FSorted == value) return;
+    if (value) Sort();
     FSorted = value;
 }
 
 void TStringList::Changing() {
-    if (UpdateCount() == 0)
-        OnChanging(this);
+    if (UpdateCount() == 0) OnChanging(this);
 }
 
 void TStringList::Changed() {
-    if (UpdateCount() == 0)
-        OnChange(this);
+    if (UpdateCount() == 0) OnChange(this);
 }
 
 void TStringList::SetUpdateState(bool updating) {

@@ -14,8 +14,16 @@
 
 namespace Classes {
 Q_NAMESPACE
-enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
-                           csUpdating, csFixups };
+enum TComponentStateItem {
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csAncestor,
+    csUpdating,
+    csFixups
+};
 Q_ENUM_NS(TComponentStateItem)
 enum TOperation { opInsert, opRemove };
 Q_ENUM_NS(TOperation)

@@ -27,12 +27,13 @@ QDate ToQDate(TDateTime value) {
 
 } // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInAMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
+    if (month < 1 || month > 12) return 0;
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
@@ -80,8 +81,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 void DecodeTime(TDateTime time, uint16_t& hour, uint16_t& min, uint16_t& sec, uint16_t& msec) {
     double fraction = std::fabs(time - std::trunc(time));
     long long ms = std::llround(fraction * kMsPerDay);
-    if (ms >= (long long)kMsPerDay)
-        ms = (long long)kMsPerDay - 1;
+    if (ms >= (long long)kMsPerDay) ms = (long long)kMsPerDay - 1;
     msec = uint16_t(ms % 1000);
     ms /= 1000;
     sec = uint16_t(ms % 60);
@@ -104,20 +104,23 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time) {
 }
 
 TDateTime Now() {
-    if (NowOverride())
-        return NowOverride()();
+    if (NowOverride()) return NowOverride()();
     const QDateTime now = QDateTime::currentDateTime();
     const QTime t = now.time();
     return CombineDateTime(double(now.date().toJulianDay() - kEpochJulianDay),
                            t.msecsSinceStartOfDay() / kMsPerDay);
 }
 
-TDateTime Date() { return std::trunc(Now()); }
+TDateTime Date() {
+    return std::trunc(Now());
+}
 TDateTime Time() {
     const TDateTime n = Now();
     return std::fabs(n - std::trunc(n));
 }
-void SetNowForTesting(std::function<TDateTime()> clock) { NowOverride() = std::move(clock); }
+void SetNowForTesting(std::function<TDateTime()> clock) {
+    NowOverride() = std::move(clock);
+}
 
 // ---- Locale -------------------------------------------------------------------
 
@@ -144,7 +147,8 @@ String FromQtFormat(const String& qt, bool isTime) {
         if (!quoted && isTime && c == QLatin1Char('m'))
             out += QLatin1Char('n');
         else if (!quoted && (c == QLatin1Char('A') || c == QLatin1Char('a')))
-            out += QStringLiteral("am/pm"), i += (i + 1 < qt.size() && qt[i + 1].toLower() == QLatin1Char('p'));
+            out += QStringLiteral("am/pm"),
+                i += (i + 1 < qt.size() && qt[i + 1].toLower() == QLatin1Char('p'));
         else
             out += c;
     }
@@ -160,8 +164,10 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
     s.LongDateFormat = FromQtFormat(locale.dateFormat(QLocale::LongFormat), false);
     s.ShortTimeFormat = FromQtFormat(locale.timeFormat(QLocale::ShortFormat), true);
     s.LongTimeFormat = FromQtFormat(locale.timeFormat(QLocale::LongFormat), true);
-    s.DecimalSeparator = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint()[0];
-    s.ThousandSeparator = locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator()[0];
+    s.DecimalSeparator =
+        locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint()[0];
+    s.ThousandSeparator =
+        locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator()[0];
     s.CurrencyString = locale.currencySymbol();
     for (int m = 1; m <= 12; ++m) {
         s.ShortMonthNames[m] = locale.monthName(m, QLocale::ShortFormat);
@@ -188,8 +194,9 @@ TFormatSettings TFormatSettings::English() {
     s.LongTimeFormat = QStringLiteral("h:nn:ss AM/PM");
     const char* shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const char* longMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
+    const char* longMonths[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
     const char* shortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const char* longDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                               "Thursday", "Friday", "Saturday"};
@@ -205,12 +212,13 @@ TFormatSettings TFormatSettings::English() {
 }
 
 const TFormatSettings& FormatSettings() {
-    if (!CurrentSettings())
-        CurrentSettings() = TFormatSettings::FromSystemLocale();
+    if (!CurrentSettings()) CurrentSettings() = TFormatSettings::FromSystemLocale();
     return *CurrentSettings();
 }
 
-void SetFormatSettings(const TFormatSettings& settings) { CurrentSettings() = settings; }
+void SetFormatSettings(const TFormatSettings& settings) {
+    CurrentSettings() = settings;
+}
 
 // ---- Formatting and parsing ---------------------------------------------------
 
@@ -223,7 +231,9 @@ int RunLength(const String& f, int i, QChar letter) {
     return n;
 }
 
-String Pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+String Pad(int value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -247,7 +257,8 @@ String FormatDateTime(const String& format, TDateTime value) {
             i = stop + 1;
             continue;
         }
-        if (lower == QLatin1Char('a') && f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+        if (lower == QLatin1Char('a') &&
+            f.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
             out += hh < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
             i += 5;
             continue;
@@ -277,8 +288,7 @@ String FormatDateTime(const String& format, TDateTime value) {
             int h = hh;
             if (twelveHour) {
                 h %= 12;
-                if (h == 0)
-                    h = 12;
+                if (h == 0) h = 12;
             }
             out += run >= 2 ? Pad(h, 2) : QString::number(h);
         } else if (lower == QLatin1Char('n')) {
@@ -293,11 +303,14 @@ String FormatDateTime(const String& format, TDateTime value) {
     return out;
 }
 
-String DateToStr(TDateTime value) { return FormatDateTime(FormatSettings().ShortDateFormat, value); }
-String TimeToStr(TDateTime value) { return FormatDateTime(FormatSettings().LongTimeFormat, value); }
+String DateToStr(TDateTime value) {
+    return FormatDateTime(FormatSettings().ShortDateFormat, value);
+}
+String TimeToStr(TDateTime value) {
+    return FormatDateTime(FormatSettings().LongTimeFormat, value);
+}
 String DateTimeToStr(TDateTime value) {
-    if (std::trunc(value) == value)
-        return DateToStr(value);
+    if (std::trunc(value) == value) return DateToStr(value);
     return FormatDateTime(QStringLiteral("c"), value);
 }
 
@@ -319,8 +332,7 @@ QStringList Pieces(const String& text) {
             cur.clear();
         }
     }
-    if (!cur.isEmpty())
-        out << cur;
+    if (!cur.isEmpty()) out << cur;
     return out;
 }
 
@@ -330,28 +342,25 @@ bool ParseDate(const String& text, TDateTime& result) {
     String order;
     for (const QChar c : fs.ShortDateFormat) {
         const QChar l = c.toLower();
-        if ((l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')) && !order.contains(l))
+        if ((l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y')) &&
+            !order.contains(l))
             order += l;
     }
-    if (order.size() != 3)
-        order = QStringLiteral("mdy");
+    if (order.size() != 3) order = QStringLiteral("mdy");
     const QStringList parts = Pieces(text);
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
+    if (parts.size() < 2 || parts.size() > 3) return false;
     int values[3] = {0, 0, 0};
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         values[i] = parts[i].toInt(&ok);
-        if (ok)
-            continue;
+        if (ok) continue;
         // A month name in place of the month number.
-        if (order[i] != QLatin1Char('m'))
-            return false;
+        if (order[i] != QLatin1Char('m')) return false;
         for (int m = 1; m <= 12 && !ok; ++m)
-            if (SameText(parts[i], fs.ShortMonthNames[m]) || SameText(parts[i], fs.LongMonthNames[m]))
+            if (SameText(parts[i], fs.ShortMonthNames[m]) ||
+                SameText(parts[i], fs.LongMonthNames[m]))
                 values[i] = m, ok = true;
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     int y = 0, m = 0, d = 0;
     int yearDigits = 4;
@@ -373,8 +382,7 @@ bool ParseDate(const String& text, TDateTime& result) {
         } else {
             d = values[k++];
         }
-        if (k > parts.size())
-            return false;
+        if (k > parts.size()) return false;
     }
     if (yearDigits <= 2 && parts.size() == 3) {
         uint16_t cy, cm, cd;
@@ -396,21 +404,17 @@ bool ParseTime(const String& text, TDateTime& result) {
         pm = true;
     else if (t.endsWith(QLatin1String("AM"), Qt::CaseInsensitive))
         am = true;
-    if (am || pm)
-        t = t.left(t.size() - 2).trimmed();
+    if (am || pm) t = t.left(t.size() - 2).trimmed();
     const QStringList parts = t.split(QLatin1Char(':'));
-    if (parts.size() < 2 || parts.size() > 3)
-        return false;
+    if (parts.size() < 2 || parts.size() > 3) return false;
     int v[3] = {0, 0, 0};
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         v[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     if (am || pm) {
-        if (v[0] < 1 || v[0] > 12)
-            return false;
+        if (v[0] < 1 || v[0] > 12) return false;
         v[0] = v[0] % 12 + (pm ? 12 : 0);
     }
     return TryEncodeTime(v[0], v[1], v[2], 0, result);
@@ -420,8 +424,7 @@ bool ParseTime(const String& text, TDateTime& result) {
 
 TDateTime StrToDate(const String& text) {
     TDateTime d = 0;
-    if (!ParseDate(text, d))
-        RaiseBadDate(text);
+    if (!ParseDate(text, d)) RaiseBadDate(text);
     return d;
 }
 
@@ -437,8 +440,7 @@ TDateTime StrToDateTime(const String& text) {
     const int space = trimmed.indexOf(QLatin1Char(' '));
     TDateTime d = 0, t = 0;
     if (space < 0) {
-        if (ParseDate(trimmed, d))
-            return d;
+        if (ParseDate(trimmed, d)) return d;
     } else if (ParseDate(trimmed.left(space), d) && ParseTime(trimmed.mid(space + 1), t)) {
         return CombineDateTime(d, t);
     }

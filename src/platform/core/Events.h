@@ -51,7 +51,9 @@ public:
 
     // Binds to a member function of an object, as `OnClick = {this, &TForm1::Click}` would.
     template <class C> void Bind(C* object, void (C::*method)(Args...)) {
-        FFunction = [object, method](Args... args) { (object->*method)(std::forward<Args>(args)...); };
+        FFunction = [object, method](Args... args) {
+            (object->*method)(std::forward<Args>(args)...);
+        };
         FHandlerName.clear();
     }
 
@@ -63,8 +65,7 @@ public:
     }
 
     void operator()(Args... args) const {
-        if (FFunction)
-            FFunction(std::forward<Args>(args)...);
+        if (FFunction) FFunction(std::forward<Args>(args)...);
     }
 
     bool BindHandler(QObject* target, const String& handlerName, String& error) override {
@@ -72,8 +73,7 @@ public:
         const QByteArray name = handlerName.toUtf8();
         for (int i = 0; i < meta->methodCount(); ++i) {
             const QMetaMethod m = meta->method(i);
-            if (m.name() != name)
-                continue;
+            if (m.name() != name) continue;
             if (m.parameterCount() != int(sizeof...(Args)) || !ParametersFit(m)) {
                 error = QStringLiteral("Handler '%1' has the wrong parameters for this event (%2)")
                             .arg(handlerName, QString::fromLatin1(m.methodSignature()));
@@ -82,8 +82,7 @@ public:
             const int index = m.methodIndex();
             QPointer<QObject> guard(target);
             FFunction = [guard, index](Args... args) {
-                if (!guard)
-                    return;
+                if (!guard) return;
                 void* argv[] = {nullptr, const_cast<void*>(static_cast<const void*>(&args))...};
                 QMetaObject::metacall(guard.data(), QMetaObject::InvokeMetaMethod, index, argv);
             };
@@ -96,14 +95,26 @@ public:
     }
 
 private:
+    // The handler's parameters must name the event's types; an in-out
+    // parameter (`bool& Accept`) must be a reference there too.
     static bool ParametersFit(const QMetaMethod& m) {
-        const QMetaType expected[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()..., QMetaType()};
+        const QMetaType expected[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()...,
+                                      QMetaType()};
+        const bool outParam[] = {IsOutParam<Args>()..., false};
+        const QList<QByteArray> names = m.parameterTypes();
         for (int i = 0; i < int(sizeof...(Args)); ++i) {
-            const QMetaType actual = m.parameterMetaType(i);
-            if (actual != expected[i] && !SamePointerFamily(actual, expected[i]))
-                return false;
+            QByteArray name = names[i];
+            const bool isRef = name.endsWith('&');
+            if (isRef != outParam[i]) return false;
+            if (isRef) name.chop(1);
+            if (name.startsWith("const ")) name = name.mid(6);
+            const QMetaType actual = isRef ? QMetaType::fromName(name) : m.parameterMetaType(i);
+            if (actual != expected[i] && !SamePointerFamily(actual, expected[i])) return false;
         }
         return true;
+    }
+    template <class A> static constexpr bool IsOutParam() {
+        return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
     }
     // A handler may take a base class pointer (`TObject* Sender`) where the
     // event passes a more derived one.

@@ -33,13 +33,13 @@ public:
         SkipBlanks();
         Token t;
         t.line = FLine;
-        if (FPos >= FText.size())
-            return t;
+        if (FPos >= FText.size()) return t;
         const QChar c = FText[FPos];
         if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = FPos;
-            while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_') ||
-                                           FText[FPos] == QLatin1Char('.')))
+            while (FPos < FText.size() &&
+                   (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_') ||
+                    FText[FPos] == QLatin1Char('.')))
                 ++FPos;
             t.kind = Token::Ident;
             t.text = FText.mid(start, FPos - start);
@@ -47,13 +47,11 @@ public:
                 Fail(FLine, QStringLiteral("'%1' is not a valid name").arg(t.text));
             return t;
         }
-        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && FPos + 1 < FText.size() &&
-                            FText[FPos + 1].isDigit()))
+        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) &&
+                            FPos + 1 < FText.size() && FText[FPos + 1].isDigit()))
             return Number(t);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('#'))
-            return StringLiteral(t);
-        if (c == QLatin1Char('{'))
-            return HexData(t);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('#')) return StringLiteral(t);
+        if (c == QLatin1Char('{')) return HexData(t);
         ++FPos;
         t.kind = Token::Symbol;
         t.text = c;
@@ -69,7 +67,8 @@ private:
                 ++FPos;
             } else if (c.isSpace()) {
                 ++FPos;
-            } else if (c == QLatin1Char('/') && FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('/')) {
+            } else if (c == QLatin1Char('/') && FPos + 1 < FText.size() &&
+                       FText[FPos + 1] == QLatin1Char('/')) {
                 while (FPos < FText.size() && FText[FPos] != QLatin1Char('\n'))
                     ++FPos;
             } else {
@@ -80,8 +79,7 @@ private:
 
     Token Number(Token& t) {
         const int start = FPos;
-        if (FText[FPos] == QLatin1Char('-') || FText[FPos] == QLatin1Char('+'))
-            ++FPos;
+        if (FText[FPos] == QLatin1Char('-') || FText[FPos] == QLatin1Char('+')) ++FPos;
         bool isFloat = false;
         while (FPos < FText.size()) {
             const QChar c = FText[FPos];
@@ -90,17 +88,18 @@ private:
             } else if (c == QLatin1Char('.') && !isFloat) {
                 isFloat = true;
                 ++FPos;
-            } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && FPos + 1 < FText.size()) {
+            } else if ((c == QLatin1Char('e') || c == QLatin1Char('E')) &&
+                       FPos + 1 < FText.size()) {
                 isFloat = true;
                 ++FPos;
-                if (FText[FPos] == QLatin1Char('-') || FText[FPos] == QLatin1Char('+'))
-                    ++FPos;
+                if (FText[FPos] == QLatin1Char('-') || FText[FPos] == QLatin1Char('+')) ++FPos;
             } else {
                 break;
             }
         }
         if (FPos < FText.size() && (FText[FPos].isLetter() || FText[FPos] == QLatin1Char('_')))
-            Fail(FLine, QStringLiteral("'%1' is not a valid number").arg(FText.mid(start, FPos - start + 1)));
+            Fail(FLine, QStringLiteral("'%1' is not a valid number")
+                            .arg(FText.mid(start, FPos - start + 1)));
         const QString text = FText.mid(start, FPos - start);
         bool ok = false;
         if (isFloat) {
@@ -111,8 +110,7 @@ private:
         } else {
             t.kind = Token::Integer;
             t.integer = text.toLongLong(&ok);
-            if (!ok)
-                Fail(FLine, QStringLiteral("'%1' is not a valid integer").arg(text));
+            if (!ok) Fail(FLine, QStringLiteral("'%1' is not a valid integer").arg(text));
         }
         t.text = text;
         return t;
@@ -156,7 +154,8 @@ private:
                 if (FPos < FText.size() && FText[FPos] == QLatin1Char('+')) {
                     ++FPos;
                     SkipBlanks();
-                    if (FPos < FText.size() && (FText[FPos] == QLatin1Char('\'') || FText[FPos] == QLatin1Char('#')))
+                    if (FPos < FText.size() &&
+                        (FText[FPos] == QLatin1Char('\'') || FText[FPos] == QLatin1Char('#')))
                         continue;
                     Fail(FLine, QStringLiteral("string expected after '+'"));
                 }
@@ -172,23 +171,19 @@ private:
         ++FPos;
         QByteArray hex;
         for (;;) {
-            if (FPos >= FText.size())
-                Fail(t.line, QStringLiteral("unterminated binary data"));
+            if (FPos >= FText.size()) Fail(t.line, QStringLiteral("unterminated binary data"));
             const QChar c = FText[FPos++];
-            if (c == QLatin1Char('}'))
-                break;
+            if (c == QLatin1Char('}')) break;
             if (c == QLatin1Char('\n')) {
                 ++FLine;
                 continue;
             }
-            if (c.isSpace())
-                continue;
+            if (c.isSpace()) continue;
             if (!isxdigit(c.toLatin1()))
                 Fail(FLine, QStringLiteral("bad character in binary data"));
             hex += c.toLatin1();
         }
-        if (hex.size() % 2)
-            Fail(t.line, QStringLiteral("binary data has an odd number of digits"));
+        if (hex.size() % 2) Fail(t.line, QStringLiteral("binary data has an odd number of digits"));
         t.text = QString::fromLatin1(hex);
         return t;
     }
@@ -221,9 +216,12 @@ private:
     void Advance() { FTok = FLex.Next(); }
 
     bool IsKeyword(const char* word) const {
-        return FTok.kind == Token::Ident && FTok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return FTok.kind == Token::Ident &&
+               FTok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
-    bool IsSymbol(char c) const { return FTok.kind == Token::Symbol && FTok.text == QLatin1Char(c); }
+    bool IsSymbol(char c) const {
+        return FTok.kind == Token::Symbol && FTok.text == QLatin1Char(c);
+    }
 
     void Expect(char c, const char* what) {
         if (!IsSymbol(c))
@@ -232,8 +230,7 @@ private:
     }
 
     std::unique_ptr<TFormObject> ParseObject(int depth) {
-        if (depth > kMaxDepth)
-            FLex.Fail(FTok.line, QStringLiteral("objects nested too deeply"));
+        if (depth > kMaxDepth) FLex.Fail(FTok.line, QStringLiteral("objects nested too deeply"));
         if (!IsKeyword("object") && !IsKeyword("inherited"))
             FLex.Fail(FTok.line, QStringLiteral("'object' expected"));
         auto obj = std::make_unique<TFormObject>();
@@ -267,13 +264,15 @@ private:
                 continue;
             }
             if (FTok.kind != Token::Ident)
-                FLex.Fail(FTok.line, QStringLiteral("property name expected, found '%1'").arg(FTok.text));
+                FLex.Fail(FTok.line,
+                          QStringLiteral("property name expected, found '%1'").arg(FTok.text));
             TFormProperty prop;
             prop.Path = FTok.text;
             prop.Line = FTok.line;
             Advance();
             if (!IsSymbol('='))
-                FLex.Fail(prop.Line, QStringLiteral("'=' expected after property %1").arg(prop.Path));
+                FLex.Fail(prop.Line,
+                          QStringLiteral("'=' expected after property %1").arg(prop.Path));
             Advance();
             prop.Value = ParseValue(depth + 1);
             obj->Properties.push_back(std::move(prop));
@@ -281,8 +280,7 @@ private:
     }
 
     TFormValue ParseValue(int depth) {
-        if (depth > kMaxDepth)
-            FLex.Fail(FTok.line, QStringLiteral("values nested too deeply"));
+        if (depth > kMaxDepth) FLex.Fail(FTok.line, QStringLiteral("values nested too deeply"));
         const Token t = FTok;
         switch (t.kind) {
         case Token::Integer:
@@ -339,11 +337,12 @@ private:
     Token FTok;
 };
 
-QString Indent(int n) { return QString(n * 2, QLatin1Char(' ')); }
+QString Indent(int n) {
+    return QString(n * 2, QLatin1Char(' '));
+}
 
 QString QuoteString(const QString& s) {
-    if (s.isEmpty())
-        return QStringLiteral("''");
+    if (s.isEmpty()) return QStringLiteral("''");
     QString out;
     bool inQuotes = false;
     for (const QChar c : s) {
@@ -364,19 +363,17 @@ QString QuoteString(const QString& s) {
         else
             out += c;
     }
-    if (inQuotes)
-        out += QLatin1Char('\'');
+    if (inQuotes) out += QLatin1Char('\'');
     return out;
 }
 
 void PrintObject(const TFormObject& obj, int level, QString& out) {
     out += Indent(level) + QStringLiteral("object ");
-    if (!obj.Name.isEmpty())
-        out += obj.Name + QStringLiteral(": ");
+    if (!obj.Name.isEmpty()) out += obj.Name + QStringLiteral(": ");
     out += obj.ClassName + QLatin1Char('\n');
     for (const TFormProperty& p : obj.Properties)
-        out += Indent(level + 1) + p.Path + QStringLiteral(" = ") + PrintFormValue(p.Value, level + 1) +
-               QLatin1Char('\n');
+        out += Indent(level + 1) + p.Path + QStringLiteral(" = ") +
+               PrintFormValue(p.Value, level + 1) + QLatin1Char('\n');
     for (const auto& child : obj.Children)
         PrintObject(*child, level + 1, out);
     out += Indent(level) + QStringLiteral("end\n");

@@ -12,28 +12,32 @@ std::vector<QPointer<TComponent>>& GlobalRoots() {
 
 void AddGlobalRoot(TComponent* root) {
     auto& roots = GlobalRoots();
-    roots.erase(std::remove_if(roots.begin(), roots.end(), [](const auto& p) { return p.isNull(); }),
-                roots.end());
+    roots.erase(
+        std::remove_if(roots.begin(), roots.end(), [](const auto& p) { return p.isNull(); }),
+        roots.end());
     for (const auto& p : roots)
-        if (p == root)
-            return;
+        if (p == root) return;
     roots.emplace_back(root);
 }
 
 // A value from the form in the shape a special (non-Qt) property takes.
 QVariant GenericVariant(const TFormValue& v) {
     switch (v.kind) {
-    case TFormValue::Integer: return QVariant(v.integer);
-    case TFormValue::Float: return QVariant(v.number);
+    case TFormValue::Integer:
+        return QVariant(v.integer);
+    case TFormValue::Float:
+        return QVariant(v.number);
     case TFormValue::Text:
-    case TFormValue::Ident: return QVariant(v.text);
-    case TFormValue::Set: return QVariant(v.names);
-    case TFormValue::Binary: return QVariant(v.bytes);
+    case TFormValue::Ident:
+        return QVariant(v.text);
+    case TFormValue::Set:
+        return QVariant(v.names);
+    case TFormValue::Binary:
+        return QVariant(v.bytes);
     case TFormValue::List: {
         QStringList list;
         for (const TFormValue& item : v.items) {
-            if (item.kind != TFormValue::Text)
-                return QVariant(); // only lists of strings are known
+            if (item.kind != TFormValue::Text) return QVariant(); // only lists of strings are known
             list << item.text;
         }
         return QVariant(list);
@@ -50,13 +54,19 @@ std::optional<TFormValue> GenericFormValue(const QVariant& v) {
             items.push_back(TFormValue::FromText(s));
         return TFormValue::FromList(std::move(items));
     }
-    case QMetaType::QByteArray: return TFormValue::FromBinary(v.toByteArray());
-    case QMetaType::QString: return TFormValue::FromText(v.toString());
-    case QMetaType::Bool: return TFormValue::FromIdent(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+    case QMetaType::QByteArray:
+        return TFormValue::FromBinary(v.toByteArray());
+    case QMetaType::QString:
+        return TFormValue::FromText(v.toString());
+    case QMetaType::Bool:
+        return TFormValue::FromIdent(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
     case QMetaType::Int:
-    case QMetaType::LongLong: return TFormValue::FromInteger(v.toLongLong());
-    case QMetaType::Double: return TFormValue::FromFloat(v.toDouble());
-    default: return std::nullopt;
+    case QMetaType::LongLong:
+        return TFormValue::FromInteger(v.toLongLong());
+    case QMetaType::Double:
+        return TFormValue::FromFloat(v.toDouble());
+    default:
+        return std::nullopt;
     }
 }
 
@@ -155,10 +165,10 @@ private:
         const QStringList segments = p.Path.split(QLatin1Char('.'));
         for (int i = 0; i + 1 < segments.size(); ++i) {
             const QMetaProperty sub = GetPropInfo(object, segments[i]);
-            if (!sub.isValid())
-                Fail(p.Line, QStringLiteral("%1 does not exist").arg(where));
+            if (!sub.isValid()) Fail(p.Line, QStringLiteral("%1 does not exist").arg(where));
             if (!IsSubObject(sub))
-                Fail(p.Line, QStringLiteral("%1: %2 has no properties of its own").arg(where, segments[i]));
+                Fail(p.Line,
+                     QStringLiteral("%1: %2 has no properties of its own").arg(where, segments[i]));
             object = sub.read(object).value<QObject*>();
             if (!object)
                 Fail(p.Line, QStringLiteral("%1: %2 is not assigned").arg(where, segments[i]));
@@ -176,9 +186,9 @@ private:
         const QMetaProperty prop = GetPropInfo(object, name);
         if (!prop.isValid()) {
             String error;
-            if (persistent && persistent->ReadSpecialProperty(name, GenericVariant(p.Value), error)) {
-                if (!error.isEmpty())
-                    Fail(p.Line, QStringLiteral("%1: %2").arg(where, error));
+            if (persistent &&
+                persistent->ReadSpecialProperty(name, GenericVariant(p.Value), error)) {
+                if (!error.isEmpty()) Fail(p.Line, QStringLiteral("%1: %2").arg(where, error));
                 return;
             }
             Fail(p.Line, QStringLiteral("%1 does not exist").arg(where));
@@ -194,32 +204,28 @@ private:
             return;
         }
         if (IsSubObject(prop))
-            Fail(p.Line, QStringLiteral("%1: an object property takes its values one by one (%1.Name = ...)")
+            Fail(p.Line, QStringLiteral(
+                             "%1: an object property takes its values one by one (%1.Name = ...)")
                              .arg(where));
-        if (!prop.isWritable())
-            Fail(p.Line, QStringLiteral("%1 is read-only").arg(where));
+        if (!prop.isWritable()) Fail(p.Line, QStringLiteral("%1 is read-only").arg(where));
         String error;
         const QVariant value = FormValueToVariant(prop, p.Value, error);
-        if (!error.isEmpty())
-            Fail(p.Line, QStringLiteral("%1: %2").arg(where, error));
+        if (!error.isEmpty()) Fail(p.Line, QStringLiteral("%1: %2").arg(where, error));
         if (!prop.write(object, value))
             Fail(p.Line, QStringLiteral("%1 cannot take this value").arg(where));
     }
 
     TComponent* LookupComponent(const String& name) const {
-        if (SameText(name, FRoot->Name()))
-            return FRoot;
+        if (SameText(name, FRoot->Name())) return FRoot;
         const int dot = name.indexOf(QLatin1Char('.'));
-        if (dot < 0)
-            return FRoot->FindComponent(name);
+        if (dot < 0) return FRoot->FindComponent(name);
         TComponent* other = FindGlobalComponent(name.left(dot));
         return other ? other->FindComponent(name.mid(dot + 1)) : nullptr;
     }
 
     void ResolveReferences() {
         for (const ReferenceFixup& f : FReferences) {
-            if (!f.Target)
-                continue;
+            if (!f.Target) continue;
             TComponent* target = LookupComponent(f.Name);
             if (!target)
                 Fail(f.Line, QStringLiteral("%1: component %2 not found").arg(f.Path, f.Name));
@@ -228,7 +234,8 @@ private:
                 Fail(f.Line, QStringLiteral("%1: %2 is a %3, which does not fit here")
                                  .arg(f.Path, f.Name, target->ClassName()));
             Guard(f.Line, f.Path, [&] {
-                if (!f.Prop.write(f.Target.data(), QVariant::fromValue(static_cast<QObject*>(target))) &&
+                if (!f.Prop.write(f.Target.data(),
+                                  QVariant::fromValue(static_cast<QObject*>(target))) &&
                     !f.Prop.write(f.Target.data(), QVariant(wanted, &target)))
                     Fail(f.Line, QStringLiteral("%1 cannot take %2").arg(f.Path, f.Name));
             });
@@ -270,14 +277,14 @@ public:
         node->Name = component->Name();
         node->ClassName = component->ClassName();
         WriteProperties(component, String(), node->Properties);
-        component->GetChildren([&](TComponent* child) { node->Children.push_back(Write(child)); }, FRoot);
+        component->GetChildren([&](TComponent* child) { node->Children.push_back(Write(child)); },
+                               FRoot);
         return node;
     }
 
 private:
     String ReferenceName(const TComponent* c) const {
-        if (c == FRoot || c->Owner() == FRoot || !c->Owner())
-            return c->Name();
+        if (c == FRoot || c->Owner() == FRoot || !c->Owner()) return c->Name();
         return c->Owner()->Name() + QLatin1Char('.') + c->Name();
     }
 
@@ -285,8 +292,7 @@ private:
         const QMetaObject* meta = object->metaObject();
         for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
             const QMetaProperty prop = meta->property(i);
-            if (!prop.isStored())
-                continue;
+            if (!prop.isStored()) continue;
             const String name = prefix + QString::fromLatin1(prop.name());
             if (IsSubObject(prop)) {
                 if (QObject* sub = prop.read(object).value<QObject*>())
@@ -299,11 +305,9 @@ private:
                     out.push_back({name, TFormValue::FromIdent(ReferenceName(target)), 0});
                 continue;
             }
-            if (!prop.isWritable())
-                continue;
+            if (!prop.isWritable()) continue;
             const std::optional<TFormValue> value = VariantToFormValue(prop, prop.read(object));
-            if (!value || EqualsDefault(meta, prop, *value))
-                continue;
+            if (!value || EqualsDefault(meta, prop, *value)) continue;
             out.push_back({name, *value, 0});
         }
         if (auto* persistent = qobject_cast<TPersistent*>(object)) {
@@ -314,21 +318,21 @@ private:
                     out.push_back({prefix + name, *fv, 0});
             for (const auto& e : persistent->PublishedEvents())
                 if (e.Event->Assigned() && !e.Event->HandlerName().isEmpty())
-                    out.push_back({prefix + QString::fromLatin1(e.Name), TFormValue::FromIdent(e.Event->HandlerName()), 0});
+                    out.push_back({prefix + QString::fromLatin1(e.Name),
+                                   TFormValue::FromIdent(e.Event->HandlerName()), 0});
         }
     }
 
     // A value equal to the property's declared default is not written; a
     // property without a declared default is written unless it is an empty
     // string.
-    static bool EqualsDefault(const QMetaObject* meta, const QMetaProperty& prop, const TFormValue& value) {
+    static bool EqualsDefault(const QMetaObject* meta, const QMetaProperty& prop,
+                              const TFormValue& value) {
         const std::optional<String> declared = DeclaredDefault(meta, prop.name());
-        if (!declared)
-            return value.kind == TFormValue::Text && value.text.isEmpty();
+        if (!declared) return value.kind == TFormValue::Text && value.text.isEmpty();
         String error;
         const QVariant def = FormValueToVariant(prop, ParseFormValue(*declared), error);
-        if (!error.isEmpty())
-            return false;
+        if (!error.isEmpty()) return false;
         const std::optional<TFormValue> canonical = VariantToFormValue(prop, def);
         return canonical && PrintFormValue(*canonical, 0) == PrintFormValue(value, 0);
     }
@@ -351,7 +355,8 @@ void ReadComponentRes(TComponent* root, const String& path) {
     ReadComponentFromText(root, text, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
-TComponent* CreateComponentFromText(const String& text, const String& resourceName, TComponent* owner) {
+TComponent* CreateComponentFromText(const String& text, const String& resourceName,
+                                    TComponent* owner) {
     std::unique_ptr<TFormObject> tree = ParseForm(text, resourceName);
     TComponent* root = nullptr;
     try {
@@ -375,7 +380,6 @@ String WriteComponentToText(TComponent* root) {
 
 TComponent* FindGlobalComponent(const String& name) {
     for (const auto& p : GlobalRoots())
-        if (p && SameText(p->Name(), name))
-            return p.data();
+        if (p && SameText(p->Name(), name)) return p.data();
     return nullptr;
 }

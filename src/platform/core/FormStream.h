@@ -20,7 +20,8 @@ void ReadComponentRes(TComponent* root, const String& path);
 
 // Creates a component of the resource's root class, owned by `owner`, and
 // reads the resource into it.
-TComponent* CreateComponentFromText(const String& text, const String& resourceName, TComponent* owner);
+TComponent* CreateComponentFromText(const String& text, const String& resourceName,
+                                    TComponent* owner);
 
 // The text form of `root` and everything it owns; values equal to their
 // declared defaults are omitted.

@@ -11,9 +11,13 @@ void Exception::SetMessage(const String& message) {
     FUtf8 = message.toStdString();
 }
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() {
+    throw EAbort("Operation aborted");
+}
 
-String IntToStr(long long value) { return QString::number(value); }
+String IntToStr(long long value) {
+    return QString::number(value);
+}
 
 namespace {
 
@@ -38,8 +42,7 @@ bool ParseInt64(const String& text, long long& value) {
         base = 16;
         i += 2;
     }
-    if (i >= n)
-        return false;
+    if (i >= n) return false;
     unsigned long long acc = 0;
     for (; i < n; ++i) {
         int d = -1;
@@ -52,11 +55,9 @@ bool ParseInt64(const String& text, long long& value) {
             else if (base == 16 && c >= 'A' && c <= 'F')
                 d = c - 'A' + 10;
         }
-        if (d < 0)
-            return false;
+        if (d < 0) return false;
         acc = acc * unsigned(base) + unsigned(d);
-        if (acc > (unsigned long long)std::numeric_limits<long long>::max())
-            return false;
+        if (acc > (unsigned long long)std::numeric_limits<long long>::max()) return false;
     }
     value = negative ? -(long long)acc : (long long)acc;
     return true;
@@ -79,8 +80,7 @@ bool TryStrToInt(const String& text, int& value) {
 
 int StrToInt(const String& text) {
     int v = 0;
-    if (!TryStrToInt(text, v))
-        RaiseNotInteger(text);
+    if (!TryStrToInt(text, v)) RaiseNotInteger(text);
     return v;
 }
 
@@ -91,19 +91,16 @@ int StrToIntDef(const String& text, int fallback) {
 
 long long StrToInt64(const String& text) {
     long long v = 0;
-    if (!ParseInt64(text, v))
-        RaiseNotInteger(text);
+    if (!ParseInt64(text, v)) RaiseNotInteger(text);
     return v;
 }
 
 bool TryStrToFloat(const String& text, double& value) {
     const String t = text.trimmed();
-    if (t.isEmpty())
-        return false;
+    if (t.isEmpty()) return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
+    if (!ok || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -115,7 +112,9 @@ double StrToFloat(const String& text) {
     return v;
 }
 
-String FloatToStr(double value) { return QString::number(value, 'g', 15); }
+String FloatToStr(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 String IntToHex(long long value, int digits) {
     return QStringLiteral("%1").arg(qulonglong(value), digits, 16, QLatin1Char('0')).toUpper();
@@ -135,8 +134,7 @@ String Format(const String& format, std::initializer_list<FormatArg> args) {
             out += c;
             continue;
         }
-        if (++i >= n)
-            throw invalid();
+        if (++i >= n) throw invalid();
         if (format[i] == QLatin1Char('%')) {
             out += QLatin1Char('%');
             continue;
@@ -160,24 +158,20 @@ String Format(const String& format, std::initializer_list<FormatArg> args) {
             precision = 0;
             readNumber(precision);
         }
-        if (i >= n || arg == args.end())
-            throw invalid();
+        if (i >= n || arg == args.end()) throw invalid();
         const QChar kind = format[i].toLower();
         String piece;
         switch (kind.unicode()) {
         case 'd':
         case 'u':
-            if (arg->kind != FormatArg::Int)
-                throw invalid();
+            if (arg->kind != FormatArg::Int) throw invalid();
             piece = QString::number(std::llabs(arg->i));
             if (precision > piece.size())
                 piece = String(precision - piece.size(), QLatin1Char('0')) + piece;
-            if (arg->i < 0)
-                piece.prepend(QLatin1Char('-'));
+            if (arg->i < 0) piece.prepend(QLatin1Char('-'));
             break;
         case 'x':
-            if (arg->kind != FormatArg::Int)
-                throw invalid();
+            if (arg->kind != FormatArg::Int) throw invalid();
             piece = QString::number(qulonglong(arg->i), 16).toUpper();
             if (precision > piece.size())
                 piece = String(precision - piece.size(), QLatin1Char('0')) + piece;
@@ -196,8 +190,7 @@ String Format(const String& format, std::initializer_list<FormatArg> args) {
             break;
         }
         case 's':
-            if (arg->kind != FormatArg::Text)
-                throw invalid();
+            if (arg->kind != FormatArg::Text) throw invalid();
             piece = precision >= 0 ? arg->s.left(precision) : arg->s;
             break;
         default:
@@ -225,7 +218,9 @@ const QCollator& Collator(bool caseSensitive) {
     }();
     return caseSensitive ? sensitive : insensitive;
 }
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 } // namespace
 
 int AnsiCompareText(const String& a, const String& b) {
@@ -235,8 +230,7 @@ int AnsiCompareText(const String& a, const String& b) {
 
 int AnsiCompareStr(const String& a, const String& b) {
     const int r = Collator(true).compare(a, b);
-    if (r != 0)
-        return Sign(r);
+    if (r != 0) return Sign(r);
     return Sign(QString::compare(a, b, Qt::CaseSensitive));
 }
 
@@ -244,41 +238,46 @@ int CompareText(const String& a, const String& b) {
     const int n = std::min(a.size(), b.size());
     for (int i = 0; i < n; ++i) {
         ushort x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return x < y ? -1 : 1;
     }
     return Sign(a.size() - b.size());
 }
 
-bool SameText(const String& a, const String& b) { return CompareText(a, b) == 0; }
-String AnsiUpperCase(const String& s) { return s.toUpper(); }
-String AnsiLowerCase(const String& s) { return s.toLower(); }
+bool SameText(const String& a, const String& b) {
+    return CompareText(a, b) == 0;
+}
+String AnsiUpperCase(const String& s) {
+    return s.toUpper();
+}
+String AnsiLowerCase(const String& s) {
+    return s.toLower();
+}
 
 String UpperCase(const String& s) {
     String r = s;
     for (QChar& c : r)
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
+        if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 32);
     return r;
 }
 
 String LowerCase(const String& s) {
     String r = s;
     for (QChar& c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
     return r;
 }
 
 namespace {
-bool IsBlank(QChar c) { return c.unicode() <= ' '; }
+bool IsBlank(QChar c) {
+    return c.unicode() <= ' ';
+}
 } // namespace
 
-String Trim(const String& s) { return TrimRight(TrimLeft(s)); }
+String Trim(const String& s) {
+    return TrimRight(TrimLeft(s));
+}
 
 String TrimLeft(const String& s) {
     int i = 0;
@@ -295,8 +294,8 @@ String TrimRight(const String& s) {
 }
 
 String ExtractFilePath(const String& fileName) {
-    const int slash = std::max(fileName.lastIndexOf(QLatin1Char('/')),
-                               fileName.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
     return fileName.left(slash + 1);
 }
 
@@ -305,10 +304,13 @@ String ExtractFileName(const String& fileName) {
 }
 
 String IncludeTrailingPathDelimiter(const String& path) {
-    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
-        return path;
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) return path;
     return path + QLatin1Char('/');
 }
 
-bool DirectoryExists(const String& path) { return QFileInfo(path).isDir(); }
-bool FileExists(const String& path) { return QFileInfo(path).isFile(); }
+bool DirectoryExists(const String& path) {
+    return QFileInfo(path).isDir();
+}
+bool FileExists(const String& path) {
+    return QFileInfo(path).isFile();
+}

@@ -66,10 +66,10 @@ private:
 // ---- Conversions --------------------------------------------------------------
 
 String IntToStr(long long value);
-int StrToInt(const String& text);                 // EConvertError on bad text
+int StrToInt(const String& text); // EConvertError on bad text
 int StrToIntDef(const String& text, int fallback);
 long long StrToInt64(const String& text);
-double StrToFloat(const String& text);            // EConvertError on bad text
+double StrToFloat(const String& text); // EConvertError on bad text
 String FloatToStr(double value);
 bool TryStrToInt(const String& text, int& value);
 bool TryStrToFloat(const String& text, double& value);
@@ -117,4 +117,6 @@ bool DirectoryExists(const String& path);
 bool FileExists(const String& path);
 
 // Converts for the few places that talk to C APIs.
-inline std::string ToStd(const String& s) { return s.toStdString(); }
+inline std::string ToStd(const String& s) {
+    return s.toStdString();
+}

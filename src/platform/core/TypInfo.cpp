@@ -51,13 +51,20 @@ TFormValue TFormValue::FromBinary(const QByteArray& v) {
 
 String TFormValue::KindName() const {
     switch (kind) {
-    case Integer: return QStringLiteral("an integer");
-    case Float: return QStringLiteral("a number");
-    case Text: return QStringLiteral("a string");
-    case Ident: return QStringLiteral("the identifier %1").arg(text);
-    case Set: return QStringLiteral("a set");
-    case List: return QStringLiteral("a list");
-    case Binary: return QStringLiteral("binary data");
+    case Integer:
+        return QStringLiteral("an integer");
+    case Float:
+        return QStringLiteral("a number");
+    case Text:
+        return QStringLiteral("a string");
+    case Ident:
+        return QStringLiteral("the identifier %1").arg(text);
+    case Set:
+        return QStringLiteral("a set");
+    case List:
+        return QStringLiteral("a list");
+    case Binary:
+        return QStringLiteral("binary data");
     }
     return {};
 }
@@ -96,7 +103,9 @@ void RegisterSetTypeInfo(QMetaType setType, QMetaEnum elements) {
     SetTypes().insert(setType.id(), elements);
 }
 
-QMetaEnum SetElementEnum(QMetaType setType) { return SetTypes().value(setType.id()); }
+QMetaEnum SetElementEnum(QMetaType setType) {
+    return SetTypes().value(setType.id());
+}
 
 void RegisterClass(const QMetaObject* meta) {
     ClassTable().insert(QString::fromLatin1(meta->className()).toLower(), meta);
@@ -108,14 +117,14 @@ const QMetaObject* FindClass(const String& className) {
 
 TComponent* CreateComponent(const String& className, TComponent* owner) {
     const QMetaObject* meta = FindClass(className);
-    if (!meta)
-        throw EComponentError(QStringLiteral("Class %1 not found").arg(className));
+    if (!meta) throw EComponentError(QStringLiteral("Class %1 not found").arg(className));
     QObject* created = meta->newInstance(Q_ARG(TComponent*, owner));
     auto* component = qobject_cast<TComponent*>(created);
     if (!component) {
         delete created;
         throw EComponentError(
-            QStringLiteral("Class %1 cannot be created by name (it needs a constructor taking its owner)")
+            QStringLiteral(
+                "Class %1 cannot be created by name (it needs a constructor taking its owner)")
                 .arg(className));
     }
     return component;
@@ -124,17 +133,14 @@ TComponent* CreateComponent(const String& className, TComponent* owner) {
 // ---- Property access ----------------------------------------------------------
 
 QMetaProperty GetPropInfo(const QObject* object, const String& name) {
-    if (!object)
-        return {};
+    if (!object) return {};
     const QMetaObject* meta = object->metaObject();
     const int index = meta->indexOfProperty(name.toLatin1().constData());
-    if (index >= 0)
-        return meta->property(index);
+    if (index >= 0) return meta->property(index);
     // Published names are matched without regard to case, as the classic
     // streaming system does.
     for (int i = 0; i < meta->propertyCount(); ++i)
-        if (SameText(QString::fromLatin1(meta->property(i).name()), name))
-            return meta->property(i);
+        if (SameText(QString::fromLatin1(meta->property(i).name()), name)) return meta->property(i);
     return {};
 }
 
@@ -164,8 +170,7 @@ void SetPropValue(QObject* object, const String& name, const QVariant& value) {
 String GetEnumProp(const QObject* object, const String& name) {
     const QMetaProperty prop = RequireProp(object, name);
     const std::optional<TFormValue> v = VariantToFormValue(prop, prop.read(object));
-    if (!v)
-        return {};
+    if (!v) return {};
     if (v->kind == TFormValue::Set)
         return QLatin1Char('[') + v->names.join(QStringLiteral(", ")) + QLatin1Char(']');
     return v->text;
@@ -181,8 +186,7 @@ QObject* GetObjectProp(const QObject* object, const String& name) {
 std::optional<String> DeclaredDefault(const QMetaObject* meta, const char* propertyName) {
     const QByteArray key = QByteArray("default:") + propertyName;
     const int index = meta->indexOfClassInfo(key.constData());
-    if (index < 0)
-        return std::nullopt;
+    if (index < 0) return std::nullopt;
     return QString::fromUtf8(meta->classInfo(index).value());
 }
 
@@ -221,21 +225,28 @@ bool IsIntegerType(int id) {
 
 bool FitsInteger(int id, long long v) {
     switch (id) {
-    case QMetaType::Short: return v >= std::numeric_limits<short>::min() && v <= std::numeric_limits<short>::max();
-    case QMetaType::UShort: return v >= 0 && v <= std::numeric_limits<unsigned short>::max();
-    case QMetaType::UChar: return v >= 0 && v <= 255;
-    case QMetaType::SChar: return v >= -128 && v <= 127;
+    case QMetaType::Short:
+        return v >= std::numeric_limits<short>::min() && v <= std::numeric_limits<short>::max();
+    case QMetaType::UShort:
+        return v >= 0 && v <= std::numeric_limits<unsigned short>::max();
+    case QMetaType::UChar:
+        return v >= 0 && v <= 255;
+    case QMetaType::SChar:
+        return v >= -128 && v <= 127;
     case QMetaType::UInt:
-    case QMetaType::ULong: return v >= 0 && v <= std::numeric_limits<unsigned>::max();
-    case QMetaType::ULongLong: return v >= 0;
-    case QMetaType::LongLong: return true;
-    default: return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    case QMetaType::ULong:
+        return v >= 0 && v <= std::numeric_limits<unsigned>::max();
+    case QMetaType::ULongLong:
+        return v >= 0;
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
     }
 }
 
 QMetaEnum PropertyEnum(const QMetaProperty& prop) {
-    if (prop.isEnumType())
-        return prop.enumerator();
+    if (prop.isEnumType()) return prop.enumerator();
     return {};
 }
 
@@ -245,20 +256,23 @@ QVariant FormValueToVariant(const QMetaProperty& prop, const TFormValue& value, 
     const QMetaType type = prop.metaType();
     const int id = type.id();
     auto wrong = [&](const char* expected) {
-        error = QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), value.KindName());
+        error =
+            QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), value.KindName());
         return QVariant();
     };
 
     if (const TIdentValueType* ident = FindIdentValueType(type)) {
         if (value.kind == TFormValue::Integer) {
-            if (value.integer < std::numeric_limits<int>::min() || value.integer > std::numeric_limits<int>::max())
+            if (value.integer < std::numeric_limits<int>::min() ||
+                value.integer > std::numeric_limits<int>::max())
                 return wrong("a 32-bit value");
             return ident->FromInt(int(value.integer));
         }
         if (value.kind == TFormValue::Ident) {
             int v = 0;
             if (!ident->FromIdent(value.text, v)) {
-                error = QStringLiteral("'%1' is not a valid %2 identifier").arg(value.text, QString::fromLatin1(type.name()));
+                error = QStringLiteral("'%1' is not a valid %2 identifier")
+                            .arg(value.text, QString::fromLatin1(type.name()));
                 return QVariant();
             }
             return ident->FromInt(v);
@@ -268,14 +282,14 @@ QVariant FormValueToVariant(const QMetaProperty& prop, const TFormValue& value, 
 
     const QMetaEnum setEnum = SetElementEnum(type);
     if (setEnum.isValid()) {
-        if (value.kind != TFormValue::Set)
-            return wrong("a set");
+        if (value.kind != TFormValue::Set) return wrong("a set");
         TSetBits bits;
         for (const String& name : value.names) {
             bool ok = false;
             const int ordinal = setEnum.keyToValue(name.toLatin1().constData(), &ok);
             if (!ok || ordinal < 0 || ordinal > 63) {
-                error = QStringLiteral("'%1' is not a member of %2").arg(name, QString::fromLatin1(setEnum.name()));
+                error = QStringLiteral("'%1' is not a member of %2")
+                            .arg(name, QString::fromLatin1(setEnum.name()));
                 return QVariant();
             }
             bits.Bits |= uint64_t(1) << ordinal;
@@ -285,12 +299,12 @@ QVariant FormValueToVariant(const QMetaProperty& prop, const TFormValue& value, 
 
     const QMetaEnum enumerator = PropertyEnum(prop);
     if (enumerator.isValid()) {
-        if (value.kind != TFormValue::Ident)
-            return wrong("an identifier");
+        if (value.kind != TFormValue::Ident) return wrong("an identifier");
         bool ok = false;
         const int v = enumerator.keyToValue(value.text.toLatin1().constData(), &ok);
         if (!ok) {
-            error = QStringLiteral("'%1' is not a value of %2").arg(value.text, QString::fromLatin1(enumerator.name()));
+            error = QStringLiteral("'%1' is not a value of %2")
+                        .arg(value.text, QString::fromLatin1(enumerator.name()));
             return QVariant();
         }
         return QVariant(v);
@@ -304,8 +318,7 @@ QVariant FormValueToVariant(const QMetaProperty& prop, const TFormValue& value, 
         return wrong("True or False");
     }
     if (IsIntegerType(id)) {
-        if (value.kind != TFormValue::Integer)
-            return wrong("an integer");
+        if (value.kind != TFormValue::Integer) return wrong("an integer");
         if (!FitsInteger(id, value.integer)) {
             error = QStringLiteral("%1 is out of range").arg(value.integer);
             return QVariant();
@@ -315,34 +328,29 @@ QVariant FormValueToVariant(const QMetaProperty& prop, const TFormValue& value, 
         return v;
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
-        if (value.kind == TFormValue::Integer)
-            return QVariant(double(value.integer));
-        if (value.kind == TFormValue::Float)
-            return QVariant(value.number);
+        if (value.kind == TFormValue::Integer) return QVariant(double(value.integer));
+        if (value.kind == TFormValue::Float) return QVariant(value.number);
         return wrong("a number");
     }
     if (id == QMetaType::QString) {
-        if (value.kind != TFormValue::Text)
-            return wrong("a string");
+        if (value.kind != TFormValue::Text) return wrong("a string");
         return QVariant(value.text);
     }
     if (id == QMetaType::QStringList) {
-        if (value.kind != TFormValue::List)
-            return wrong("a list of strings");
+        if (value.kind != TFormValue::List) return wrong("a list of strings");
         QStringList list;
         for (const TFormValue& item : value.items) {
-            if (item.kind != TFormValue::Text)
-                return wrong("a list of strings");
+            if (item.kind != TFormValue::Text) return wrong("a list of strings");
             list << item.text;
         }
         return QVariant(list);
     }
     if (id == QMetaType::QByteArray) {
-        if (value.kind != TFormValue::Binary)
-            return wrong("binary data");
+        if (value.kind != TFormValue::Binary) return wrong("binary data");
         return QVariant(value.bytes);
     }
-    error = QStringLiteral("properties of type %1 cannot be read from a form").arg(QString::fromLatin1(type.name()));
+    error = QStringLiteral("properties of type %1 cannot be read from a form")
+                .arg(QString::fromLatin1(type.name()));
     return QVariant();
 }
 
@@ -368,28 +376,24 @@ std::optional<TFormValue> VariantToFormValue(const QMetaProperty& prop, const QV
     const QMetaEnum enumerator = PropertyEnum(prop);
     if (enumerator.isValid()) {
         int v = 0;
-        if (value.metaType().sizeOf() == sizeof(int) || value.canConvert<int>())
-            v = value.toInt();
+        if (value.metaType().sizeOf() == sizeof(int) || value.canConvert<int>()) v = value.toInt();
         const char* key = enumerator.valueToKey(v);
-        if (!key)
-            return TFormValue::FromInteger(v);
+        if (!key) return TFormValue::FromInteger(v);
         return TFormValue::FromIdent(QString::fromLatin1(key));
     }
     if (id == QMetaType::Bool)
-        return TFormValue::FromIdent(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
-    if (IsIntegerType(id))
-        return TFormValue::FromInteger(value.toLongLong());
+        return TFormValue::FromIdent(value.toBool() ? QStringLiteral("True")
+                                                    : QStringLiteral("False"));
+    if (IsIntegerType(id)) return TFormValue::FromInteger(value.toLongLong());
     if (id == QMetaType::Double || id == QMetaType::Float)
         return TFormValue::FromFloat(value.toDouble());
-    if (id == QMetaType::QString)
-        return TFormValue::FromText(value.toString());
+    if (id == QMetaType::QString) return TFormValue::FromText(value.toString());
     if (id == QMetaType::QStringList) {
         std::vector<TFormValue> items;
         for (const String& s : value.toStringList())
             items.push_back(TFormValue::FromText(s));
         return TFormValue::FromList(std::move(items));
     }
-    if (id == QMetaType::QByteArray)
-        return TFormValue::FromBinary(value.toByteArray());
+    if (id == QMetaType::QByteArray) return TFormValue::FromBinary(value.toByteArray());
     return std::nullopt;
 }

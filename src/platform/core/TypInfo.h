@@ -43,8 +43,9 @@ struct TIdentValueType {
 void RegisterIdentValueType(QMetaType type, TIdentValueType info);
 const TIdentValueType* FindIdentValueType(QMetaType type);
 
-template <class T> void RegisterIntIdentType(std::function<String(int)> toIdent,
-                                             std::function<bool(const String&, int&)> fromIdent) {
+template <class T>
+void RegisterIntIdentType(std::function<String(int)> toIdent,
+                          std::function<bool(const String&, int&)> fromIdent) {
     RegisterIdentValueType(QMetaType::fromType<T>(),
                            {std::move(toIdent), std::move(fromIdent),
                             [](const QVariant& v) { return int(v.value<T>()); },
@@ -56,7 +57,7 @@ template <class T> void RegisterIntIdentType(std::function<String(int)> toIdent,
 // The published property `name` of `object` (invalid when there is none).
 QMetaProperty GetPropInfo(const QObject* object, const String& name);
 bool IsPublishedProp(const QObject* object, const String& name);
-QVariant GetPropValue(const QObject* object, const String& name);   // EPropertyError when missing
+QVariant GetPropValue(const QObject* object, const String& name); // EPropertyError when missing
 void SetPropValue(QObject* object, const String& name, const QVariant& value);
 // The value of an enumeration or set property as its identifiers ("[a, b]").
 String GetEnumProp(const QObject* object, const String& name);
@@ -78,7 +79,9 @@ std::optional<TFormValue> VariantToFormValue(const QMetaProperty& prop, const QV
 // Registers a component class for creation by name. The class must have a
 // Q_INVOKABLE constructor taking its owner (TComponent*).
 void RegisterClass(const QMetaObject* meta);
-template <class... T> void RegisterClasses() { (RegisterClass(&T::staticMetaObject), ...); }
+template <class... T> void RegisterClasses() {
+    (RegisterClass(&T::staticMetaObject), ...);
+}
 const QMetaObject* FindClass(const String& className);
 // Creates a registered class with `owner`; EClassNotFound-style
 // EComponentError when unknown.
