@@ -1,0 +1,406 @@
+#include "WindowHost.h"
+
+#include "Forms.h"
+#include "WinApi.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+struct KeyMap {
+    int qt;
+    WORD vk;
+};
+
+const KeyMap kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK},    {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},     {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},   {Qt::Key_Alt, VK_MENU},       {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_CapsLock, VK_CAPITAL},  {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},      {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},         {Qt::Key_Left, VK_LEFT},      {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},       {Qt::Key_Down, VK_DOWN},      {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE},     {Qt::Key_Help, VK_HELP},      {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Clear, VK_CLEAR},
+};
+
+// The character a key produces in the classic message stream: printable
+// text, or the control codes of Backspace, Tab, Enter, Esc and Ctrl+letter.
+QChar CharOf(const QKeyEvent* e) {
+    const int key = e->key();
+    if (e->modifiers() & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) return QChar(ushort(key - Qt::Key_A + 1));
+        return QChar();
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return QChar(8);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QChar(9);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() != 127) return text[0];
+    return QChar();
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    WPARAM k = 0;
+    if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
+    const int base = button == Qt::RightButton    ? WM_RBUTTONDOWN
+                     : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                  : WM_LBUTTONDOWN;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        return UINT(base);
+    case QEvent::MouseButtonRelease:
+        return UINT(base + 1);
+    case QEvent::MouseButtonDblClick:
+        return UINT(base + 2);
+    default:
+        return WM_MOUSEMOVE;
+    }
+}
+
+// The event being translated for each control, so DefaultHandler can hand
+// exactly that event back to Qt once.
+struct CurrentEvent {
+    QEvent* event = nullptr;
+    UINT msg = 0;
+    bool used = false;
+};
+
+} // namespace
+
+Qt::Key QtKeyFromVirtualKey(WORD vk) {
+    for (const KeyMap& k : kKeys)
+        if (k.vk == vk) return Qt::Key(k.qt);
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return Qt::Key(vk);
+    if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key(Qt::Key_F1 + (vk - VK_F1));
+    return Qt::Key_unknown;
+}
+
+WORD VirtualKeyFromQtKey(int key) {
+    for (const KeyMap& k : kKeys)
+        if (k.qt == key) return k.vk;
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return WORD(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return WORD(VK_F1 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Plus:
+        return VK_ADD;
+    case Qt::Key_Minus:
+        return VK_SUBTRACT;
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    case Qt::Key_Slash:
+        return 0xBF;
+    case Qt::Key_Period:
+        return 0xBE;
+    case Qt::Key_Comma:
+        return 0xBC;
+    default:
+        return key > 0 && key < 0x80 ? WORD(QChar(key).toUpper().unicode()) : 0;
+    }
+}
+
+TWindowHost* HostOf(const QWidget* widget) {
+    return widget ? dynamic_cast<TWindowHost*>(const_cast<QWidget*>(widget)) : nullptr;
+}
+
+bool TWindowHost::Deliver(QEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    TControl* control = FControl;
+    auto* win = qobject_cast<TWinControl*>(control);
+    QEvent* savedEvent = nullptr;
+    if (win) {
+        savedEvent = win->FCurrentEvent;
+        win->FCurrentEvent = event;
+    }
+    QPointer<TControl> guard(control);
+    TMessage m{msg, wParam, lParam, 0};
+    try {
+        control->WindowProc(m);
+    } catch (const std::exception& e) {
+        if (guard && win) win->FCurrentEvent = savedEvent;
+        Application()->HandleException(e);
+        return true;
+    }
+    if (guard && win) win->FCurrentEvent = savedEvent;
+    if (result) *result = m.Result;
+    return true;
+}
+
+bool TWindowHost::Translate(QEvent* event) {
+    QWidget* self = AsWidget();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (auto* win = qobject_cast<TWinControl*>(FControl))
+            return TranslateKey(static_cast<QKeyEvent*>(event), win);
+        break;
+    case QEvent::KeyRelease:
+        if (qobject_cast<TWinControl*>(FControl)) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const WORD vk = VirtualKeyFromQtKey(k->key());
+            if (vk) return Deliver(event, WM_KEYUP, vk, 0);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return TranslateMouse(event);
+    case QEvent::Paint:
+        return TranslatePaint(event);
+    case QEvent::FocusIn: {
+        const bool r = DefaultEvent(event);
+        Deliver(nullptr, WM_SETFOCUS, 0, 0);
+        return r;
+    }
+    case QEvent::FocusOut: {
+        const bool r = DefaultEvent(event);
+        Deliver(nullptr, WM_KILLFOCUS, WPARAM(QApplication::focusWidget()), 0);
+        return r;
+    }
+    case QEvent::Resize: {
+        const bool r = DefaultEvent(event);
+        if (self->isWindow()) {
+            FControl->FWidth = self->width();
+            FControl->FHeight = self->height();
+        }
+        Deliver(nullptr, WM_SIZE, 0, MakeLParam(self->width(), self->height()));
+        return r;
+    }
+    case QEvent::Move: {
+        const bool r = DefaultEvent(event);
+        if (self->isWindow()) {
+            FControl->FLeft = self->x();
+            FControl->FTop = self->y();
+        }
+        Deliver(nullptr, WM_MOVE, 0, MakeLParam(self->x(), self->y()));
+        return r;
+    }
+    case QEvent::Enter:
+        Deliver(nullptr, CM_MOUSEENTER, 0, 0);
+        break;
+    case QEvent::Leave:
+        Deliver(nullptr, CM_MOUSELEAVE, 0, 0);
+        break;
+    case QEvent::WindowActivate:
+        if (qobject_cast<TCustomForm*>(FControl)) {
+            const bool r = DefaultEvent(event);
+            Deliver(nullptr, CM_ACTIVATE, 0, 0);
+            return r;
+        }
+        break;
+    case QEvent::WindowDeactivate:
+        if (qobject_cast<TCustomForm*>(FControl)) {
+            const bool r = DefaultEvent(event);
+            Deliver(nullptr, CM_DEACTIVATE, 0, 0);
+            return r;
+        }
+        break;
+    case QEvent::Close:
+        if (auto* form = qobject_cast<TCustomForm*>(FControl)) {
+            event->ignore();
+            Deliver(nullptr, WM_CLOSE, 0, 0);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefaultEvent(event);
+}
+
+bool TWindowHost::TranslateKey(QKeyEvent* e, TWinControl* control) {
+    const WORD vk = VirtualKeyFromQtKey(e->key());
+    QPointer<TWinControl> guard(control);
+    // Tab, arrows, Enter and Esc belong to the dialog unless the control asks for them.
+    LRESULT wantMask = 0;
+    switch (vk) {
+    case VK_TAB:
+        wantMask = DLGC_WANTTAB;
+        break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        wantMask = DLGC_WANTARROWS;
+        break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+        wantMask = DLGC_WANTALLKEYS;
+        break;
+    default:
+        break;
+    }
+    if (wantMask) {
+        LRESULT code = 0;
+        Deliver(nullptr, WM_GETDLGCODE, vk, 0, &code);
+        if (!guard) return true;
+        const bool wanted = (code & wantMask) || (code & DLGC_WANTALLKEYS);
+        if (!wanted) {
+            if (TCustomForm* form = GetParentForm(control)) {
+                if (form->Perform(CM_DIALOGKEY, vk, 0) != 0) return true;
+            }
+        }
+    }
+    if (!guard) return true;
+    if (vk) Deliver(e, WM_KEYDOWN, vk, 0);
+    if (!guard) return true;
+    const QChar ch = CharOf(e);
+    if (!ch.isNull()) Deliver(e, WM_CHAR, ch.unicode(), 0);
+    return true;
+}
+
+bool TWindowHost::TranslateMouse(QEvent* event) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint p = e->position().toPoint();
+    const UINT msg = MouseMessage(event->type(), e->button());
+    if (msg == WM_MOUSEMOVE) {
+        LRESULT handled = 0;
+        Deliver(nullptr, WM_SETCURSOR, WPARAM(AsWidget()),
+                MakeLParam(int(HTCLIENT), int(WM_MOUSEMOVE)), &handled);
+        if (!FControl) return true;
+    }
+    Deliver(event, msg, MouseKeys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+    return true;
+}
+
+bool TWindowHost::TranslatePaint(QEvent* event) {
+    if (!FOwnPainting) return Deliver(event, WM_PAINT, 0, 0);
+    QPainter painter(AsWidget());
+    TCanvas dc(&painter);
+    BeginPaintScope scope(FControl, &dc);
+    Deliver(event, WM_ERASEBKGND, WPARAM(&dc), 0);
+    Deliver(event, WM_PAINT, WPARAM(&dc), 0);
+    return true;
+}
+
+bool DeliverSyntheticKey(TWindowHost* host, const TMessage& m) {
+    if (m.Msg == WM_KEYDOWN || m.Msg == WM_KEYUP) {
+        const Qt::Key key = QtKeyFromVirtualKey(WORD(m.WParam));
+        if (key == Qt::Key_unknown) return false;
+        QKeyEvent e(m.Msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                    QGuiApplication::queryKeyboardModifiers());
+        return host->DefaultEvent(&e);
+    }
+    if (m.Msg == WM_CHAR) {
+        const QChar ch(ushort(m.WParam));
+        Qt::Key key = Qt::Key_unknown;
+        QString text(ch);
+        switch (ch.unicode()) {
+        case 8:
+            key = Qt::Key_Backspace;
+            break;
+        case 13:
+            key = Qt::Key_Return;
+            break;
+        case 27:
+            key = Qt::Key_Escape;
+            break;
+        default:
+            if (ch.unicode() < 32) return false; // other control characters type nothing
+            break;
+        }
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        return host->DefaultEvent(&e);
+    }
+    return false;
+}
+
+void TWindowHost::PassToQt(TWinControl* control, TMessage& m) {
+    QEvent* event = control->FCurrentEvent;
+    switch (m.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (event && event->type() == QEvent::KeyPress) {
+            // Keys that make a character are typed by the WM_CHAR that follows.
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (CharOf(k).isNull() && VirtualKeyFromQtKey(k->key()) == WORD(m.WParam))
+                DefaultEvent(event);
+            return;
+        }
+        DeliverSyntheticKey(this, m);
+        return;
+    case WM_KEYUP:
+        if (event && event->type() == QEvent::KeyRelease) DefaultEvent(event);
+        return;
+    case WM_CHAR: {
+        const ushort ch = ushort(m.WParam);
+        if (event && event->type() == QEvent::KeyPress && ch >= 32 &&
+            CharOf(static_cast<QKeyEvent*>(event)).unicode() == ch) {
+            DefaultEvent(event);
+            return;
+        }
+        DeliverSyntheticKey(this, m);
+        return;
+    }
+    case WM_PAINT:
+        if (event && event->type() == QEvent::Paint) DefaultEvent(event);
+        return;
+    default:
+        break;
+    }
+    if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MBUTTONDBLCLK) {
+        if (event &&
+            (event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonRelease ||
+             event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove)) {
+            DefaultEvent(event);
+            return;
+        }
+        // A mouse message sent by code: the same click as Qt would see it.
+        const QPointF pos(GetXLParam(m.LParam), GetYLParam(m.LParam));
+        QEvent::Type type = QEvent::MouseMove;
+        Qt::MouseButton button = Qt::NoButton;
+        switch (m.Msg) {
+        case WM_LBUTTONDOWN:
+            type = QEvent::MouseButtonPress;
+            button = Qt::LeftButton;
+            break;
+        case WM_LBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::LeftButton;
+            break;
+        case WM_LBUTTONDBLCLK:
+            type = QEvent::MouseButtonDblClick;
+            button = Qt::LeftButton;
+            break;
+        case WM_RBUTTONDOWN:
+            type = QEvent::MouseButtonPress;
+            button = Qt::RightButton;
+            break;
+        case WM_RBUTTONUP:
+            type = QEvent::MouseButtonRelease;
+            button = Qt::RightButton;
+            break;
+        default:
+            break;
+        }
+        Qt::MouseButtons buttons;
+        if (m.WParam & MK_LBUTTON) buttons |= Qt::LeftButton;
+        if (m.WParam & MK_RBUTTON) buttons |= Qt::RightButton;
+        QMouseEvent e(type, pos, AsWidget()->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        DefaultEvent(&e);
+    }
+}

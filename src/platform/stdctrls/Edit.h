@@ -1,0 +1,122 @@
+#pragma once
+// The single-line edit on QLineEdit, with the classic edit messages.
+
+#include "Controls.h"
+
+class QLineEdit;
+
+namespace StdCtrls {
+Q_NAMESPACE
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+Q_ENUM_NS(TEditCharCase)
+} // namespace StdCtrls
+using namespace StdCtrls;
+
+class TCustomEdit : public TWinControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomEdit(TComponent* AOwner);
+    ~TCustomEdit() override;
+
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool value) { FAutoSelect = value; }
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool value) { FHideSelection = value; }
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    QChar PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(QChar value);
+    bool Modified() const;
+    void SetModified(bool value);
+
+    // Selection starts are 0-based (characters before the caret).
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    String SelText() const;
+    void SetSelText(const String& value);
+    void SelectAll();
+    void ClearSelection();
+    void Clear();
+    void Undo();
+    void CopyToClipboard() { Perform(WM_COPY); }
+    void CutToClipboard() { Perform(WM_CUT); }
+    void PasteFromClipboard() { Perform(WM_PASTE); }
+
+    void WndProc(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+
+    TNotifyEvent OnChange;
+
+    QLineEdit* LineEdit() const;
+
+protected:
+    QWidget* CreateWindowHandle(const TCreateParams& params) override;
+    void CreateHandleDone() override;
+    String GetText() const override;
+    void TextChanged() override;
+    // Called on every change of the text (the edit's change notification).
+    virtual void Change();
+    void DoEnter() override;
+    void AdjustHeight();
+
+private:
+    void ApplyFormatRect();
+    void ApplyEditColors();
+    String ApplyCase(const String& s) const;
+
+    bool FAutoSelect = true;
+    bool FAutoSize = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    TEditCharCase FCharCase = ecNormal;
+    bool FHideSelection = true;
+    int FMaxLength = 0;
+    bool FReadOnly = false;
+    QChar FPasswordChar;
+    bool FModified = false;
+    bool FHasFormatRect = false;
+    TRect FFormatRect;
+    bool FApplyingColors = false;
+};
+
+class TEdit : public TCustomEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
+    Q_CLASSINFO("default:AutoSelect", "True")
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_CLASSINFO("default:CharCase", "ecNormal")
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TEdit(TComponent* AOwner);
+};
+
+void RegisterEditClasses();

@@ -1,0 +1,203 @@
+// Window procedures, focus notifications, painting copies, timers and modal forms.
+#include "Button.h"
+#include "Edit.h"
+#include "Forms.h"
+#include "QtPrinters.h"
+#include "WinApi.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterEditClasses();
+        RegisterButtonClasses();
+    }
+};
+
+TEST_F(WindowTest, ReplacedWindowProcSeesBeforeAndAfterAndCanSwallow) {
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->HandleNeeded();
+    QStringList log;
+    TWndMethod original = edit->WindowProc;
+    edit->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_CHAR && m.WParam == 'z') return; // swallowed
+        if (m.Msg == WM_CHAR) log << "before " + edit->Text();
+        original(m);
+        if (m.Msg == WM_CHAR) log << "after " + edit->Text();
+    };
+    edit->Perform(WM_CHAR, 'a');
+    edit->Perform(WM_CHAR, 'z');
+    EXPECT_EQ(log, QStringList({"before ", "after a"}));
+    EXPECT_EQ(edit->Text(), "a");
+}
+
+TEST_F(WindowTest, SubclasserIsToldOfWindowDestructionFirst) {
+    auto* form = new TForm(nullptr);
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->HandleNeeded();
+    bool restored = false;
+    bool widgetAliveAtDestroy = false;
+    TWndMethod original = edit->WindowProc;
+    edit->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_DESTROY) {
+            widgetAliveAtDestroy = edit->Widget() != nullptr;
+            edit->WindowProc = original; // restore before the window goes
+            restored = true;
+        }
+        original(m);
+    };
+    delete form;
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(widgetAliveAtDestroy);
+}
+
+// Logs focus messages with the control's name.
+class TFocusPanel : public TWinControl {
+public:
+    TFocusPanel(TComponent* owner, QStringList* log) : TWinControl(owner), FLog(log) {}
+    void WndProc(TMessage& m) override {
+        if (m.Msg == CM_ENTER) *FLog << "enter " + Name();
+        if (m.Msg == CM_EXIT) *FLog << "exit " + Name();
+        TWinControl::WndProc(m);
+    }
+    QStringList* FLog;
+};
+
+class TFocusEdit : public TEdit {
+public:
+    TFocusEdit(TComponent* owner, QStringList* log) : TEdit(owner), FLog(log) {}
+    void WndProc(TMessage& m) override {
+        if (m.Msg == CM_ENTER) *FLog << "enter " + Name();
+        if (m.Msg == CM_EXIT) *FLog << "exit " + Name();
+        if (m.Msg == WM_SETFOCUS) *FLog << "setfocus " + Name();
+        if (m.Msg == WM_KILLFOCUS) *FLog << "killfocus " + Name();
+        TEdit::WndProc(m);
+    }
+    QStringList* FLog;
+};
+
+TEST_F(WindowTest, FocusNotificationsFollowTheParentChain) {
+    QStringList log;
+    TForm form(nullptr);
+    form.SetBounds(50, 50, 400, 200);
+    auto* panelA = new TFocusPanel(&form, &log);
+    panelA->SetName("PanelA");
+    panelA->SetParent(&form);
+    panelA->SetBounds(0, 0, 200, 100);
+    auto* editA = new TFocusEdit(&form, &log);
+    editA->SetName("EditA");
+    editA->SetParent(panelA);
+    auto* panelB = new TFocusPanel(&form, &log);
+    panelB->SetName("PanelB");
+    panelB->SetParent(&form);
+    panelB->SetBounds(200, 0, 200, 100);
+    auto* editB = new TFocusEdit(&form, &log);
+    editB->SetName("EditB");
+    editB->SetParent(panelB);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    editA->SetFocus();
+    QTRY_VERIFY(editA->Focused());
+    log.clear();
+    editB->SetFocus();
+    QTRY_VERIFY(editB->Focused());
+    // The new control sees WM_SETFOCUS first; passing it on moves the
+    // form's focus record, which sends the exits and entries.
+    EXPECT_EQ(log, QStringList({"killfocus EditA", "setfocus EditB", "exit EditA", "exit PanelA",
+                                "enter PanelB", "enter EditB"}));
+    EXPECT_EQ(form.ActiveControl(), editB);
+}
+
+// Paints a fixed picture: red background with a blue square.
+class TSwatch : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(ControlState.Contains(csPaintCopy) ? clGreen : clRed);
+        Canvas()->FillRect(ClientRect());
+        Canvas()->Brush()->SetColor(clBlue);
+        Canvas()->FillRect(Rect(5, 5, 10, 10));
+    }
+};
+
+TEST_F(WindowTest, PaintToDrawsACopyAtTheOffset) {
+    TForm form(nullptr);
+    auto* swatch = new TSwatch(&form);
+    swatch->SetParent(&form);
+    swatch->SetBounds(0, 0, 20, 20);
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        swatch->PaintTo(&canvas, 30, 25);
+        canvas.Release();
+    }
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(31, 26), QColor(0, 128, 0)); // the copy paints in its copy colours
+    EXPECT_EQ(image.pixelColor(37, 32), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(49, 44), QColor(0, 128, 0));
+    EXPECT_EQ(image.pixelColor(51, 46), QColor(Qt::white));
+    EXPECT_FALSE(swatch->ControlState.Contains(csPaintCopy));
+}
+
+TEST_F(WindowTest, TimersDeliverTheirIdentifiers) {
+    TForm form(nullptr);
+    auto* control = new TCustomControl(&form);
+    control->SetParent(&form);
+    std::vector<WPARAM> ids;
+    TWndMethod original = control->WindowProc;
+    control->WindowProc = [&](TMessage& m) {
+        if (m.Msg == WM_TIMER) {
+            ids.push_back(m.WParam);
+            KillTimer(control, UINT(m.WParam));
+        }
+        original(m);
+    };
+    SetTimer(control, 1, 10);
+    SetTimer(control, 7, 30);
+    QTRY_COMPARE(ids.size(), size_t(2));
+    EXPECT_EQ(ids, (std::vector<WPARAM>{1, 7}));
+    QTest::qWait(60);
+    EXPECT_EQ(ids.size(), size_t(2)); // killed timers stay quiet
+}
+
+TEST_F(WindowTest, ShowModalReturnsTheButtonsModalResult) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 200, 100);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetModalResult(mrOk);
+    auto* cancel = new TButton(&form);
+    cancel->SetParent(&form);
+    cancel->SetLeft(100);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    QTimer::singleShot(50, [&] { QTest::mouseClick(button->Widget(), Qt::LeftButton); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_FALSE(form.Widget()->isVisible());
+    QTimer::singleShot(50, [&] { QTest::keyClick(button->Widget(), Qt::Key_Escape); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+TEST_F(WindowTest, SystemMetricsCanBePinned) {
+    SetSystemMetricForTesting(SM_CXSCREEN, 800);
+    SetSystemMetricForTesting(SM_CYSCREEN, 600);
+    EXPECT_EQ(Screen()->Width(), 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
+    ClearSystemMetricOverrides();
+    EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 0);
+}
+
+} // namespace
