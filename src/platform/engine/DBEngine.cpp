@@ -1,0 +1,1069 @@
+#include "DBEngine.h"
+#include "EngineInternal.h"
+
+#include "DateTime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace DBEngine {
+
+// ---- Values -------------------------------------------------------------------
+
+namespace {
+
+bool IsNull(const TValue& v) {
+    return !v.isValid() || v.isNull();
+}
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsIntegral(const QVariant& v) {
+    return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+int Rank(const TValue& v) {
+    if (IsNull(v)) return 0;
+    if (IsNumber(v)) return 1;
+    if (v.typeId() == QMetaType::QByteArray) return 3;
+    return 2;
+}
+
+String TwoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+String DatePart(TDateTime value) {
+    uint16_t y, m, d;
+    DecodeDate(value, y, m, d);
+    return QStringLiteral("%1-%2-%3")
+        .arg(int(y), 4, 10, QLatin1Char('0'))
+        .arg(TwoDigits(m), TwoDigits(d));
+}
+
+String TimePart(TDateTime value) {
+    uint16_t h, n, s, ms;
+    DecodeTime(value, h, n, s, ms);
+    String t = TwoDigits(h) + QLatin1Char(':') + TwoDigits(n) + QLatin1Char(':') + TwoDigits(s);
+    if (ms) t += QStringLiteral(".%1").arg(int(ms), 3, 10, QLatin1Char('0'));
+    return t;
+}
+
+[[noreturn]] void BadValue(const QVariant& value, TFieldType type) {
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value")
+                            .arg(value.toString(), FieldTypeName(type).toLower()));
+}
+
+bool ParseIsoDate(const String& s, TDateTime& out) {
+    const QStringList p = s.left(10).split(QLatin1Char('-'));
+    if (s.size() < 10 || p.size() != 3) return false;
+    bool a, b, c;
+    const int y = p[0].toInt(&a), m = p[1].toInt(&b), d = p[2].toInt(&c);
+    return a && b && c && TryEncodeDate(y, m, d, out);
+}
+
+bool ParseIsoTime(const String& s, TDateTime& out) {
+    const QStringList p = s.split(QLatin1Char(':'));
+    if (p.size() < 2 || p.size() > 3) return false;
+    bool a, b, c = true, e = true;
+    const int h = p[0].toInt(&a), n = p[1].toInt(&b);
+    int sec = 0, ms = 0;
+    if (p.size() == 3) {
+        const QStringList sp = p[2].split(QLatin1Char('.'));
+        sec = sp[0].toInt(&c);
+        if (sp.size() > 1) ms = sp[1].left(3).leftJustified(3, QLatin1Char('0')).toInt(&e);
+    }
+    return a && b && c && e && TryEncodeTime(h, n, sec, ms, out);
+}
+
+} // namespace
+
+String FieldTypeName(TFieldType type) {
+    switch (type) {
+    case ftString:
+        return QStringLiteral("String");
+    case ftSmallint:
+        return QStringLiteral("Smallint");
+    case ftInteger:
+        return QStringLiteral("Integer");
+    case ftBoolean:
+        return QStringLiteral("Boolean");
+    case ftFloat:
+        return QStringLiteral("Float");
+    case ftCurrency:
+        return QStringLiteral("Currency");
+    case ftDate:
+        return QStringLiteral("Date");
+    case ftTime:
+        return QStringLiteral("Time");
+    case ftDateTime:
+        return QStringLiteral("DateTime");
+    case ftBlob:
+        return QStringLiteral("Blob");
+    case ftMemo:
+        return QStringLiteral("Memo");
+    case ftGraphic:
+        return QStringLiteral("Graphic");
+    case ftAutoInc:
+        return QStringLiteral("AutoInc");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+TValue ToStorage(TFieldType type, const QVariant& value) {
+    if (IsNull(value)) return TValue();
+    switch (type) {
+    case ftString:
+    case ftMemo:
+        return value.toString();
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftBoolean: {
+        if (value.typeId() == QMetaType::Bool) return qint64(value.toBool() ? 1 : 0);
+        if (IsIntegral(value)) return value.toLongLong();
+        if (IsNumber(value)) {
+            const double d = value.toDouble();
+            if (std::floor(d) != d || std::fabs(d) > 9.2e18) BadValue(value, type);
+            return qint64(d);
+        }
+        bool ok = false;
+        const qint64 v = value.toString().trimmed().toLongLong(&ok);
+        if (!ok) BadValue(value, type);
+        return v;
+    }
+    case ftFloat:
+    case ftCurrency: {
+        if (IsNumber(value)) return value.toDouble();
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (!ok) BadValue(value, type);
+        return d;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        TDateTime dt = 0;
+        if (IsNumber(value))
+            dt = value.toDouble();
+        else {
+            const String s = value.toString().trimmed();
+            TDateTime d = 0, t = 0;
+            const bool ok = type == ftTime ? ParseIsoTime(s, t)
+                                           : ParseIsoDate(s, d) &&
+                                                 (s.size() <= 10 || ParseIsoTime(s.mid(11), t));
+            if (!ok) BadValue(value, type);
+            dt = type == ftTime ? t : CombineDateTime(d, t);
+        }
+        if (type == ftDate) return DatePart(dt);
+        if (type == ftTime) return TimePart(dt);
+        return DatePart(dt) + QLatin1Char(' ') + TimePart(dt);
+    }
+    case ftBlob:
+    case ftGraphic:
+        if (value.typeId() == QMetaType::QByteArray) return value.toByteArray();
+        return value.toString().toUtf8();
+    default:
+        return value;
+    }
+}
+
+QVariant FromStorage(TFieldType type, const TValue& stored) {
+    if (IsNull(stored)) return QVariant();
+    switch (type) {
+    case ftBoolean:
+        return stored.toLongLong() != 0;
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+        return stored.toLongLong();
+    case ftFloat:
+    case ftCurrency:
+        return stored.toDouble();
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const String s = stored.toString();
+        TDateTime d = 0, t = 0;
+        if (type == ftTime) {
+            if (!ParseIsoTime(s, t)) return QVariant();
+            return t;
+        }
+        if (!ParseIsoDate(s, d)) return QVariant();
+        if (s.size() > 10) ParseIsoTime(s.mid(11), t);
+        return CombineDateTime(d, t);
+    }
+    case ftBlob:
+    case ftGraphic:
+        return stored.typeId() == QMetaType::QByteArray ? stored
+                                                        : QVariant(stored.toString().toUtf8());
+    default:
+        return stored.toString();
+    }
+}
+
+int CompareValues(const TValue& a, const TValue& b, bool noCase) {
+    const int ra = Rank(a), rb = Rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1:
+        if (IsIntegral(a) && IsIntegral(b)) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+    case 2: {
+        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
+        const int n = std::min(x.size(), y.size());
+        for (int i = 0; i < n; ++i) {
+            unsigned char cx = uchar(x[i]), cy = uchar(y[i]);
+            if (noCase) {
+                if (cx >= 'A' && cx <= 'Z') cx += 32;
+                if (cy >= 'A' && cy <= 'Z') cy += 32;
+            }
+            if (cx != cy) return cx < cy ? -1 : 1;
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    default: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        const int c =
+            std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+        if (c) return c < 0 ? -1 : 1;
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
+    }
+}
+
+void RaiseEngineError(int code, const String& message, int sqliteCode) {
+    std::vector<int> codes{code};
+    if (sqliteCode) codes.push_back(sqliteCode);
+    throw EDBEngineError(message, std::move(codes));
+}
+
+// ---- Schema -------------------------------------------------------------------
+
+int TTableSchema::FieldIndex(const String& name) const {
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (SameText(Fields[i].Name, name)) return int(i);
+    return -1;
+}
+
+const TIndexDesc* TTableSchema::PrimaryIndex() const {
+    for (const TIndexDesc& ix : Indexes)
+        if (ix.Primary) return &ix;
+    return nullptr;
+}
+
+const TIndexDesc* TTableSchema::FindIndex(const String& name) const {
+    if (name.isEmpty()) return PrimaryIndex();
+    for (const TIndexDesc& ix : Indexes)
+        if (!ix.Primary && SameText(ix.Name, name)) return &ix;
+    return nullptr;
+}
+
+// ---- Statements ---------------------------------------------------------------
+
+TStatement::TStatement(TDatabase* db, const String& sql, const String& context)
+    : FDb(db), FSql(sql), FContext(context) {
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db->Handle(), text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        db->RaiseSqlite(rc, context.isEmpty() ? sql : context);
+    }
+    if (!FStmt)
+        RaiseEngineError(
+            ecEngineFailure,
+            QStringLiteral("%1: the statement is empty").arg(context.isEmpty() ? sql : context));
+}
+
+TStatement::~TStatement() {
+    sqlite3_finalize(FStmt);
+}
+
+void TStatement::Bind(int index, const TValue& value) {
+    int rc;
+    if (IsNull(value))
+        rc = sqlite3_bind_null(FStmt, index);
+    else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        rc = sqlite3_bind_double(FStmt, index, value.toDouble());
+    else if (IsNumber(value))
+        rc = sqlite3_bind_int64(FStmt, index, value.toLongLong());
+    else if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = value.toByteArray();
+        rc = b.isEmpty() ? sqlite3_bind_zeroblob(FStmt, index, 0)
+                         : sqlite3_bind_blob64(FStmt, index, b.constData(),
+                                               sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    } else {
+        const QByteArray t = value.toString().toUtf8();
+        rc = sqlite3_bind_text64(FStmt, index, t.constData(), sqlite3_uint64(t.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    FDb->Check(rc, FContext);
+}
+
+void TStatement::Bind(const String& name, const TValue& value) {
+    const QByteArray n = (QLatin1Char(':') + name).toUtf8();
+    const int index = sqlite3_bind_parameter_index(FStmt, n.constData());
+    if (index > 0) Bind(index, value);
+}
+
+int TStatement::ParameterCount() const {
+    return sqlite3_bind_parameter_count(FStmt);
+}
+
+String TStatement::ParameterName(int index) const {
+    const char* n = sqlite3_bind_parameter_name(FStmt, index);
+    return n ? QString::fromUtf8(n + 1) : String();
+}
+
+bool TStatement::Step() {
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(FStmt);
+    FDb->RaiseSqlite(rc, FContext.isEmpty() ? FSql : FContext);
+}
+
+void TStatement::Reset() {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
+int TStatement::ColumnCount() const {
+    return sqlite3_column_count(FStmt);
+}
+
+TValue TStatement::Column(int index) const {
+    switch (sqlite3_column_type(FStmt, index)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(FStmt, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(FStmt, index);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
+                                 sqlite3_column_bytes(FStmt, index));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(FStmt, index);
+        const int n = sqlite3_column_bytes(FStmt, index);
+        return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray("");
+    }
+    default:
+        return TValue();
+    }
+}
+
+String TStatement::ColumnName(int index) const {
+    return QString::fromUtf8(sqlite3_column_name(FStmt, index));
+}
+
+// ---- Database -----------------------------------------------------------------
+
+namespace {
+
+const char* const kFieldsTable = "cellaris$fields";
+const char* const kIndexesTable = "cellaris$indexes";
+
+std::map<String, std::weak_ptr<TDatabase>>& OpenDatabases() {
+    static std::map<String, std::weak_ptr<TDatabase>> open;
+    return open;
+}
+
+String Quote(const String& ident) {
+    return QLatin1Char('"') + String(ident).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+String StripSuffix(const String& name) {
+    String n = name.trimmed();
+    if (n.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) n.chop(3);
+    return n;
+}
+
+String SqlType(TFieldType type) {
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftBoolean:
+    case ftAutoInc:
+        return QStringLiteral("INTEGER");
+    case ftFloat:
+    case ftCurrency:
+        return QStringLiteral("REAL");
+    case ftBlob:
+    case ftGraphic:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+bool IsTextType(TFieldType type) {
+    return type == ftString || type == ftMemo || type == ftDate || type == ftTime ||
+           type == ftDateTime;
+}
+
+} // namespace
+
+String SqlIndexName(const String& table, const TIndexDesc& ix) {
+    return table + QLatin1Char('$') + (ix.Primary ? QStringLiteral("primary") : ix.Name);
+}
+
+bool IntegerPrimaryKey(const TTableSchema& schema) {
+    const TIndexDesc* pk = schema.PrimaryIndex();
+    if (!pk || pk->Fields.size() != 1) return false;
+    const int f = schema.FieldIndex(pk->Fields[0]);
+    return f >= 0 && schema.Fields[size_t(f)].Type == ftAutoInc;
+}
+
+String QuoteIdent(const String& ident) {
+    return Quote(ident);
+}
+
+TDatabasePtr TDatabase::Open(const String& directory) {
+    const QFileInfo info(directory);
+    if (directory.trimmed().isEmpty() || !info.exists() || !info.isDir())
+        RaiseEngineError(ecDirectoryNotFound,
+                         QStringLiteral("Directory not found: %1").arg(directory));
+    const String key = info.canonicalFilePath();
+    auto& open = OpenDatabases();
+    if (auto it = open.find(key); it != open.end())
+        if (TDatabasePtr db = it->second.lock()) return db;
+    TDatabasePtr db(new TDatabase(key));
+    open[key] = db;
+    return db;
+}
+
+String TDatabase::DatabaseFileName() {
+    return QStringLiteral("cellaris.sqlite");
+}
+
+TDatabase::TDatabase(const String& directory) : FDirectory(directory) {
+    const QByteArray file = QDir(directory).filePath(DatabaseFileName()).toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &FHandle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const String msg =
+            FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle)) : QStringLiteral("out of memory");
+        sqlite3_close(FHandle);
+        FHandle = nullptr;
+        RaiseEngineError(ecEngineFailure,
+                         QStringLiteral("Cannot open database in %1: %2").arg(directory, msg), rc);
+    }
+    sqlite3_extended_result_codes(FHandle, 1);
+    sqlite3_busy_timeout(FHandle, 5000);
+    try {
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"), directory);
+        Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), directory);
+        EnsureMetadata();
+        LoadSchema();
+    } catch (...) {
+        sqlite3_close(FHandle);
+        throw;
+    }
+}
+
+TDatabase::~TDatabase() {
+    FStatements.clear();
+    sqlite3_close_v2(FHandle);
+    auto& open = OpenDatabases();
+    auto it = open.find(FDirectory);
+    if (it != open.end() && it->second.expired()) open.erase(it);
+}
+
+void TDatabase::Check(int rc, const String& context) const {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) RaiseSqlite(rc, context);
+}
+
+void TDatabase::RaiseSqlite(int rc, const String& context) const {
+    const String detail = QString::fromUtf8(sqlite3_errmsg(FHandle));
+    int code = ecEngineFailure;
+    String message = QStringLiteral("%1: %2").arg(context, detail);
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        code = ecKeyViolation;
+        message = QStringLiteral("Key violation in %1 (%2)").arg(context, detail);
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        code = ecRequiredField;
+        message = QStringLiteral("A required field has no value in %1 (%2)").arg(context, detail);
+        break;
+    default:
+        if ((rc & 0xff) == SQLITE_READONLY) code = ecReadOnly;
+    }
+    RaiseEngineError(code, message, rc);
+}
+
+void TDatabase::Exec(const String& sql, const String& context) {
+    char* error = nullptr;
+    const int rc = sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) RaiseSqlite(rc, context.isEmpty() ? sql : context);
+}
+
+TStatement& TDatabase::Cached(const String& sql, const String& context) {
+    auto& slot = FStatements[sql];
+    if (!slot) slot = std::make_unique<TStatement>(this, sql, context);
+    return *slot;
+}
+
+void TDatabase::EnsureMetadata() {
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(tbl TEXT NOT NULL, no INTEGER NOT NULL, "
+                        "name TEXT NOT NULL, "
+                        "type TEXT NOT NULL, size INTEGER NOT NULL, required INTEGER NOT NULL, "
+                        "PRIMARY KEY(tbl, no))")
+             .arg(Quote(QString::fromLatin1(kFieldsTable))),
+         FDirectory);
+    Exec(QStringLiteral(
+             "CREATE TABLE IF NOT EXISTS %1(tbl TEXT NOT NULL, no INTEGER NOT NULL, name TEXT NOT "
+             "NULL, "
+             "fields TEXT NOT NULL, is_primary INTEGER NOT NULL, is_unique INTEGER NOT NULL, "
+             "no_case INTEGER NOT NULL, PRIMARY KEY(tbl, no))")
+             .arg(Quote(QString::fromLatin1(kIndexesTable))),
+         FDirectory);
+}
+
+void TDatabase::LoadSchema() {
+    FSchemas.clear();
+    const QMetaEnum types = QMetaEnum::fromType<TFieldType>();
+    {
+        TStatement st(
+            this,
+            QStringLiteral("SELECT tbl, name, type, size, required FROM %1 ORDER BY tbl, no")
+                .arg(Quote(QString::fromLatin1(kFieldsTable))),
+            FDirectory);
+        while (st.Step()) {
+            TTableSchema& s = FSchemas[st.Column(0).toString().toLower()];
+            s.Name = st.Column(0).toString();
+            TFieldDesc f;
+            f.Name = st.Column(1).toString();
+            bool ok = false;
+            f.Type =
+                TFieldType(types.keyToValue(st.Column(2).toString().toLatin1().constData(), &ok));
+            if (!ok) f.Type = ftUnknown;
+            f.Size = st.Column(3).toInt();
+            f.Required = st.Column(4).toLongLong() != 0;
+            s.Fields.push_back(f);
+        }
+    }
+    TStatement st(
+        this,
+        QStringLiteral(
+            "SELECT tbl, name, fields, is_primary, is_unique, no_case FROM %1 ORDER BY tbl, no")
+            .arg(Quote(QString::fromLatin1(kIndexesTable))),
+        FDirectory);
+    while (st.Step()) {
+        auto it = FSchemas.find(st.Column(0).toString().toLower());
+        if (it == FSchemas.end()) continue;
+        TIndexDesc ix;
+        ix.Name = st.Column(1).toString();
+        ix.Fields = st.Column(2).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        ix.Primary = st.Column(3).toLongLong() != 0;
+        ix.Unique = st.Column(4).toLongLong() != 0 || ix.Primary;
+        ix.CaseInsensitive = st.Column(5).toLongLong() != 0;
+        it->second.Indexes.push_back(ix);
+    }
+}
+
+QStringList TDatabase::TableNames() const {
+    QStringList names;
+    for (const auto& [key, s] : FSchemas)
+        names << s.Name;
+    return names;
+}
+
+String TDatabase::FindTable(const String& name) const {
+    auto it = FSchemas.find(StripSuffix(name).toLower());
+    return it == FSchemas.end() ? String() : it->second.Name;
+}
+
+String TDatabase::ResolveTable(const String& name) const {
+    const String found = FindTable(name);
+    if (found.isEmpty())
+        RaiseEngineError(ecTableNotFound,
+                         QStringLiteral("Table not found: %1 (in %2)").arg(name, FDirectory));
+    return found;
+}
+
+const TTableSchema& TDatabase::Schema(const String& name) const {
+    auto it = FSchemas.find(StripSuffix(name).toLower());
+    if (it == FSchemas.end())
+        RaiseEngineError(ecTableNotFound,
+                         QStringLiteral("Table not found: %1 (in %2)").arg(name, FDirectory));
+    return it->second;
+}
+
+void TDatabase::CreateTable(const TTableSchema& schemaIn) {
+    TTableSchema schema = schemaIn;
+    schema.Name = StripSuffix(schema.Name);
+    auto invalid = [&](const String& why) {
+        RaiseEngineError(ecInvalidSchema,
+                         QStringLiteral("Cannot create table %1: %2").arg(schema.Name, why));
+    };
+    if (schema.Name.isEmpty() || schema.Name.contains(QLatin1Char('$')))
+        invalid(QStringLiteral("the name is not valid"));
+    if (schema.Fields.empty()) invalid(QStringLiteral("it has no fields"));
+    if (!FindTable(schema.Name).isEmpty())
+        RaiseEngineError(
+            ecTableExists,
+            QStringLiteral("Table %1 already exists in %2").arg(schema.Name, FDirectory));
+    for (size_t i = 0; i < schema.Fields.size(); ++i) {
+        if (schema.Fields[i].Name.trimmed().isEmpty())
+            invalid(QStringLiteral("field %1 has no name").arg(i + 1));
+        if (schema.FieldIndex(schema.Fields[i].Name) != int(i))
+            invalid(QStringLiteral("field %1 appears twice").arg(schema.Fields[i].Name));
+        if (schema.Fields[i].Type == ftUnknown)
+            invalid(QStringLiteral("field %1 has no type").arg(schema.Fields[i].Name));
+    }
+    int primaries = 0;
+    for (TIndexDesc& ix : schema.Indexes) {
+        if (ix.Primary) {
+            ++primaries;
+            ix.Name.clear();
+            ix.Unique = true;
+        } else if (ix.Name.isEmpty() || ix.Name.contains(QLatin1Char('$')))
+            invalid(QStringLiteral("an index has no valid name"));
+        if (ix.Fields.isEmpty()) invalid(QStringLiteral("index %1 has no fields").arg(ix.Name));
+        for (String& f : ix.Fields) {
+            const int n = schema.FieldIndex(f);
+            if (n < 0)
+                invalid(QStringLiteral("index %1 names the unknown field %2").arg(ix.Name, f));
+            f = schema.Fields[size_t(n)].Name;
+        }
+    }
+    if (primaries > 1) invalid(QStringLiteral("it has more than one primary index"));
+    for (size_t i = 0; i < schema.Indexes.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (!schema.Indexes[i].Primary &&
+                SameText(schema.Indexes[i].Name, schema.Indexes[j].Name))
+                invalid(QStringLiteral("index %1 appears twice").arg(schema.Indexes[i].Name));
+
+    const bool intKey = IntegerPrimaryKey(schema);
+    QStringList columns;
+    for (const TFieldDesc& f : schema.Fields) {
+        String col = Quote(f.Name) + QLatin1Char(' ') + SqlType(f.Type);
+        if (intKey && f.Type == ftAutoInc && SameText(f.Name, schema.PrimaryIndex()->Fields[0]))
+            col += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        else if (f.Required)
+            col += QStringLiteral(" NOT NULL");
+        columns << col;
+    }
+    TWriteTransaction tx(this);
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)")
+             .arg(Quote(schema.Name), columns.join(QStringLiteral(", "))),
+         QStringLiteral("Create table %1").arg(schema.Name));
+    for (const TIndexDesc& ix : schema.Indexes) {
+        if (ix.Primary && intKey) continue;
+        QStringList cols;
+        for (const String& f : ix.Fields) {
+            const TFieldDesc& fd = schema.Fields[size_t(schema.FieldIndex(f))];
+            cols << Quote(fd.Name) + (ix.CaseInsensitive && IsTextType(fd.Type)
+                                          ? QStringLiteral(" COLLATE NOCASE")
+                                          : String());
+        }
+        Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                 .arg(ix.Unique ? QStringLiteral("UNIQUE ") : String(),
+                      Quote(SqlIndexName(schema.Name, ix)), Quote(schema.Name),
+                      cols.join(QStringLiteral(", "))),
+             QStringLiteral("Create index %1 of table %2").arg(ix.Name, schema.Name));
+    }
+    TStatement fields(this,
+                      QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)")
+                          .arg(Quote(QString::fromLatin1(kFieldsTable))),
+                      schema.Name);
+    const QMetaEnum types = QMetaEnum::fromType<TFieldType>();
+    for (size_t i = 0; i < schema.Fields.size(); ++i) {
+        const TFieldDesc& f = schema.Fields[i];
+        fields.Bind(1, schema.Name);
+        fields.Bind(2, qint64(i));
+        fields.Bind(3, f.Name);
+        fields.Bind(4, QString::fromLatin1(types.valueToKey(f.Type)));
+        fields.Bind(5, qint64(f.Type == ftString ? f.Size : 0));
+        fields.Bind(6, qint64(f.Required ? 1 : 0));
+        fields.Step();
+        fields.Reset();
+    }
+    TStatement indexes(this,
+                       QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)")
+                           .arg(Quote(QString::fromLatin1(kIndexesTable))),
+                       schema.Name);
+    for (size_t i = 0; i < schema.Indexes.size(); ++i) {
+        const TIndexDesc& ix = schema.Indexes[i];
+        indexes.Bind(1, schema.Name);
+        indexes.Bind(2, qint64(i));
+        indexes.Bind(3, ix.Name);
+        indexes.Bind(4, ix.Fields.join(QLatin1Char(';')));
+        indexes.Bind(5, qint64(ix.Primary));
+        indexes.Bind(6, qint64(ix.Unique));
+        indexes.Bind(7, qint64(ix.CaseInsensitive));
+        indexes.Step();
+        indexes.Reset();
+    }
+    tx.Commit();
+    for (TFieldDesc& f : schema.Fields)
+        if (f.Type != ftString) f.Size = 0;
+    FSchemas[schema.Name.toLower()] = schema;
+}
+
+void TDatabase::DeleteTable(const String& name) {
+    const String table = ResolveTable(name);
+    FStatements.clear();
+    TWriteTransaction tx(this);
+    Exec(QStringLiteral("DROP TABLE %1").arg(Quote(table)),
+         QStringLiteral("Delete table %1").arg(table));
+    for (const char* meta : {kFieldsTable, kIndexesTable}) {
+        TStatement st(
+            this,
+            QStringLiteral("DELETE FROM %1 WHERE tbl = ?").arg(Quote(QString::fromLatin1(meta))),
+            table);
+        st.Bind(1, table);
+        st.Step();
+    }
+    tx.Commit();
+    FSchemas.erase(table.toLower());
+}
+
+void TDatabase::BeginRead() {
+    if (FReadDepth++ == 0 && FWriteDepth == 0 && sqlite3_get_autocommit(FHandle)) {
+        try {
+            TStatement& begin = Cached(QStringLiteral("BEGIN"), FDirectory);
+            begin.Step();
+            begin.Reset();
+        } catch (...) {
+            --FReadDepth;
+            throw;
+        }
+        FOwnRead = true;
+    }
+}
+
+void TDatabase::EndRead() {
+    if (--FReadDepth == 0 && FOwnRead) {
+        FOwnRead = false;
+        if (!sqlite3_get_autocommit(FHandle)) {
+            // Ending a read transaction cannot lose anything; a failure leaves it to the next one.
+            TStatement& commit = Cached(QStringLiteral("COMMIT"), FDirectory);
+            if (sqlite3_step(commit.Handle()) != SQLITE_DONE)
+                sqlite3_exec(FHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+            commit.Reset();
+        }
+    }
+}
+
+void TDatabase::BeginWrite() {
+    if (FWriteDepth == 0) {
+        FWriteSavepoint = !sqlite3_get_autocommit(FHandle);
+        Exec(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
+                             : QStringLiteral("BEGIN IMMEDIATE"),
+             FDirectory);
+    }
+    ++FWriteDepth;
+}
+
+void TDatabase::Commit() {
+    if (--FWriteDepth > 0) return;
+    try {
+        Exec(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write") : QStringLiteral("COMMIT"),
+             FDirectory);
+    } catch (...) {
+        ++FWriteDepth;
+        Rollback();
+        throw;
+    }
+}
+
+void TDatabase::Rollback() {
+    if (--FWriteDepth > 0) return;
+    if (FWriteSavepoint) {
+        sqlite3_exec(FHandle, "ROLLBACK TO cellaris_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(FHandle, "RELEASE cellaris_write", nullptr, nullptr, nullptr);
+    } else if (!sqlite3_get_autocommit(FHandle))
+        sqlite3_exec(FHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// ---- Cursors ------------------------------------------------------------------
+
+TCursor::~TCursor() = default;
+
+TFilterHandle TCursor::AddFilter(void* clientData, int priority, TFilterCallback callback) {
+    const TFilterHandle h = FNextFilter++;
+    Filter f{h, clientData, priority, std::move(callback), false};
+    auto at = std::upper_bound(FFilters.begin(), FFilters.end(), priority,
+                               [](int p, const Filter& x) { return p < x.Priority; });
+    FFilters.insert(at, std::move(f));
+    return h;
+}
+
+void TCursor::ActivateFilter(TFilterHandle handle, bool active) {
+    for (Filter& f : FFilters)
+        if (f.Handle == handle) {
+            f.Active = active;
+            return;
+        }
+    RaiseEngineError(
+        ecEngineFailure,
+        QStringLiteral("%1: no record filter with handle %2").arg(FSchema.Name).arg(handle));
+}
+
+void TCursor::DropFilter(TFilterHandle handle) {
+    auto it = std::find_if(FFilters.begin(), FFilters.end(),
+                           [&](const Filter& f) { return f.Handle == handle; });
+    if (it == FFilters.end())
+        RaiseEngineError(
+            ecEngineFailure,
+            QStringLiteral("%1: no record filter with handle %2").arg(FSchema.Name).arg(handle));
+    FFilters.erase(it);
+}
+
+bool TCursor::HasActiveFilters() const {
+    return std::any_of(FFilters.begin(), FFilters.end(), [](const Filter& f) { return f.Active; });
+}
+
+bool TCursor::Accepts(const TEngineRecord& record) const {
+    // A callback may drop filters while it runs; work on a copy.
+    const std::vector<Filter> filters = FFilters;
+    for (const Filter& f : filters)
+        if (f.Active && f.Callback && f.Callback(f.ClientData, record, record.RowId) == 0)
+            return false;
+    return true;
+}
+
+void TCursor::SetToBegin() {
+    FPos = posBegin;
+}
+void TCursor::SetToEnd() {
+    FPos = posEnd;
+}
+
+void TCursor::SetCurrent(const TEngineRecord& record) {
+    FCurrent = record;
+    FPos = posRecord;
+}
+
+bool TCursor::GetNext(TEngineRecord& record) {
+    if (FPos == posEnd) return false;
+    std::vector<TEngineRecord> r = Fetch(FPos == posRecord ? &FCurrent : nullptr, true, 1);
+    if (r.empty()) {
+        FPos = posEnd;
+        return false;
+    }
+    SetCurrent(r[0]);
+    record = r[0];
+    return true;
+}
+
+bool TCursor::GetPrior(TEngineRecord& record) {
+    if (FPos == posBegin) return false;
+    std::vector<TEngineRecord> r = Fetch(FPos == posRecord ? &FCurrent : nullptr, false, 1);
+    if (r.empty()) {
+        FPos = posBegin;
+        return false;
+    }
+    SetCurrent(r[0]);
+    record = r[0];
+    return true;
+}
+
+bool TCursor::GetCurrent(TEngineRecord& record) {
+    if (FPos != posRecord) return false;
+    return FetchBookmark(FCurrent.Bookmark, record);
+}
+
+TValue TCursor::ReadBlob(int field) {
+    if (FPos != posRecord)
+        RaiseEngineError(ecEngineFailure,
+                         QStringLiteral("%1: the cursor is not on a record").arg(FSchema.Name));
+    return ReadStored(FCurrent, field);
+}
+
+TEngineRecord TCursor::Insert(const std::vector<TValue>& values) {
+    return WriteTable(FSchema.Name, FSchema, nullptr, &values);
+}
+
+TEngineRecord TCursor::Modify(const TEngineRecord& original, const std::vector<TValue>& values) {
+    return WriteTable(FSchema.Name, FSchema, &original, &values);
+}
+
+void TCursor::Delete(const TEngineRecord& original) {
+    WriteTable(FSchema.Name, FSchema, &original, nullptr);
+}
+
+TValue TCursor::ReadStored(const TEngineRecord& record, int field) {
+    return ReadTableValue(FSchema.Name, FSchema, record.RowId, field);
+}
+
+TValue TCursor::ReadTableValue(const String& table, const TTableSchema& schema, qint64 rowId,
+                               int field) {
+    if (field < 0 || field >= int(schema.Fields.size()))
+        RaiseEngineError(ecFieldNotFound,
+                         QStringLiteral("%1: no field number %2").arg(table).arg(field));
+    TReadTransaction rt(FDb.get());
+    TStatement& st =
+        FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                        .arg(Quote(schema.Fields[size_t(field)].Name), Quote(table)),
+                    QStringLiteral("Read %1.%2").arg(table, schema.Fields[size_t(field)].Name));
+    st.Bind(1, rowId);
+    TValue v;
+    const bool found = st.Step();
+    if (found) v = st.Column(0);
+    st.Reset();
+    if (!found)
+        RaiseEngineError(ecRecordDeleted,
+                         QStringLiteral("Record deleted by another user (table %1)").arg(table));
+    return v;
+}
+
+// Writes one row of `table`: insert (no original), modify, or delete (no
+// values). `schema` lists the columns that the values and the original hold,
+// in order. A modify or delete that finds the row changed since it was read
+// changes nothing and raises.
+TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schema,
+                                  const TEngineRecord* original,
+                                  const std::vector<TValue>* values) {
+    if (!CanModify())
+        RaiseEngineError(ecReadOnly,
+                         QStringLiteral("Cannot modify a read-only dataset (%1)").arg(table));
+    const TTableSchema& full = FDb->Schema(table);
+    const size_t n = schema.Fields.size();
+    if (values && values->size() != n)
+        RaiseEngineError(
+            ecEngineFailure,
+            QStringLiteral("%1: %2 values for %3 fields").arg(table).arg(values->size()).arg(n));
+    const bool intKey = IntegerPrimaryKey(full);
+    const String keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
+    std::vector<TValue> v = values ? *values : std::vector<TValue>();
+
+    if (values) {
+        for (size_t i = 0; i < n; ++i) {
+            const TFieldDesc& f = schema.Fields[i];
+            if (f.Required && f.Type != ftAutoInc &&
+                (IsNull(v[i]) ||
+                 (v[i].typeId() == QMetaType::QString && v[i].toString().isEmpty())))
+                RaiseEngineError(
+                    ecRequiredField,
+                    QStringLiteral("Field '%1' must have a value (table %2)").arg(f.Name, table));
+        }
+    }
+
+    TWriteTransaction tx(FDb.get());
+    TEngineRecord result;
+    if (!original) {
+        // Auto-increment fields that are not the row identity take the next number.
+        for (size_t i = 0; i < n; ++i) {
+            const TFieldDesc& f = schema.Fields[i];
+            if (f.Type == ftAutoInc && IsNull(v[i]) && !(intKey && SameText(f.Name, keyName))) {
+                TStatement& mx =
+                    FDb->Cached(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                    .arg(Quote(f.Name), Quote(table)),
+                                QStringLiteral("Insert into %1").arg(table));
+                mx.Step();
+                v[i] = mx.Column(0);
+                mx.Reset();
+            }
+        }
+        QStringList cols, marks;
+        for (size_t i = 0; i < n; ++i) {
+            cols << Quote(schema.Fields[i].Name);
+            marks << QStringLiteral("?");
+        }
+        TStatement& st = FDb->Cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(Quote(table), cols.join(QStringLiteral(", ")),
+                                              marks.join(QStringLiteral(", "))),
+                                     QStringLiteral("Insert into %1").arg(table));
+        for (size_t i = 0; i < n; ++i)
+            st.Bind(int(i) + 1, v[i]);
+        st.Step();
+        st.Reset();
+        result.RowId = sqlite3_last_insert_rowid(FDb->Handle());
+    } else {
+        QStringList where;
+        where << QStringLiteral("rowid = ?");
+        for (size_t i = 0; i < n; ++i)
+            where << Quote(schema.Fields[i].Name) + QStringLiteral(" IS ?");
+        int bindAt = 1;
+        TStatement* st;
+        if (values) {
+            QStringList sets;
+            for (size_t i = 0; i < n; ++i)
+                sets << Quote(schema.Fields[i].Name) + QStringLiteral(" = ?");
+            st = &FDb->Cached(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(Quote(table), sets.join(QStringLiteral(", ")),
+                                       where.join(QStringLiteral(" AND "))),
+                              QStringLiteral("Modify record of %1").arg(table));
+            for (size_t i = 0; i < n; ++i)
+                st->Bind(bindAt++, v[i]);
+        } else {
+            st = &FDb->Cached(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                  .arg(Quote(table), where.join(QStringLiteral(" AND "))),
+                              QStringLiteral("Delete record of %1").arg(table));
+        }
+        st->Bind(bindAt++, original->RowId);
+        for (size_t i = 0; i < n; ++i)
+            st->Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
+        st->Step();
+        st->Reset();
+        if (sqlite3_changes(FDb->Handle()) == 0) {
+            TStatement& ex =
+                FDb->Cached(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(Quote(table)),
+                            QStringLiteral("Modify record of %1").arg(table));
+            ex.Bind(1, original->RowId);
+            const bool exists = ex.Step();
+            ex.Reset();
+            if (exists)
+                RaiseEngineError(
+                    ecRecordChanged,
+                    QStringLiteral("Record changed by another user (table %1)").arg(table));
+            RaiseEngineError(
+                ecRecordDeleted,
+                QStringLiteral("Record deleted by another user (table %1)").arg(table));
+        }
+        result.RowId = original->RowId;
+    }
+    if (values) {
+        QStringList cols;
+        for (size_t i = 0; i < n; ++i)
+            cols << Quote(schema.Fields[i].Name);
+        TStatement& rd = FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                         .arg(cols.join(QStringLiteral(", ")), Quote(table)),
+                                     QStringLiteral("Read record of %1").arg(table));
+        rd.Bind(1, result.RowId);
+        if (rd.Step())
+            for (size_t i = 0; i < n; ++i)
+                result.Values.push_back(rd.Column(int(i)));
+        rd.Reset();
+    }
+    tx.Commit();
+    result.Bookmark = result.RowId;
+    return result;
+}
+
+} // namespace DBEngine

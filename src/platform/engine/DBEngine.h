@@ -1,0 +1,426 @@
+#pragma once
+// The database engine under the datasets: one SQLite database per database
+// directory, tables with a stored schema, table cursors that walk an index by
+// keyset seeks, and query cursors.
+//
+// Values travel in their stored form (TValue): an invalid QVariant is null,
+// integers are qint64, floats and currency double, strings, memos, dates and
+// times QString (dates as ISO text), Booleans qint64 0/1, blobs QByteArray.
+// ToStorage/FromStorage convert between that form and the values a field
+// presents (TDateTime as double, bool, ...).
+
+#include "SysUtils.h"
+
+#include <QObject>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace DBTypes {
+Q_NAMESPACE
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftAutoInc
+};
+Q_ENUM_NS(TFieldType)
+} // namespace DBTypes
+using namespace DBTypes;
+
+namespace DBEngine {
+
+using TValue = QVariant;
+
+// Error codes of EDBEngineError (the first code of an error). A failure that
+// SQLite reports carries SQLite's extended result code as the second code.
+enum : int {
+    ecRecordNotFound = 0x2202, // no record has the key or bookmark
+    ecEndOfBlob = 0x2207,
+    ecRecordChanged = 0x2208,   // modified by another cursor or process since it was read
+    ecRecordDeleted = 0x2209,   // deleted by another cursor or process since it was read
+    ecKeyViolation = 0x2601,    // a unique index already holds the key
+    ecRequiredField = 0x2704,   // a required field has no value
+    ecInvalidKeyValue = 0x2723, // a value that the key field cannot hold
+    ecDirectoryNotFound = 0x2901,
+    ecTableNotFound = 0x2904,
+    ecIndexNotFound = 0x2905,
+    ecFieldNotFound = 0x2906,
+    ecTableExists = 0x2907,
+    ecReadOnly = 0x2A04,         // the cursor cannot modify
+    ecNotBidirectional = 0x2A05, // a unidirectional cursor cannot go back
+    ecInvalidSchema = 0x2A06,
+    ecEngineFailure = 0x3000 // any other SQLite error
+};
+
+struct TFieldDesc {
+    String Name;
+    TFieldType Type = ftString;
+    int Size = 0; // characters of a string field; 0 otherwise
+    bool Required = false;
+};
+
+struct TIndexDesc {
+    String Name; // empty for the primary index
+    QStringList Fields;
+    bool Primary = false;
+    bool Unique = false;
+    bool CaseInsensitive = false; // text keys compare without regard to ASCII case
+};
+
+struct TTableSchema {
+    String Name;
+    std::vector<TFieldDesc> Fields;
+    std::vector<TIndexDesc> Indexes;
+
+    int FieldIndex(const String& name) const; // -1 when missing; ignores case
+    const TIndexDesc* PrimaryIndex() const;
+    const TIndexDesc* FindIndex(const String& name) const; // ignores case; "" is the primary
+};
+
+// One row as the engine holds it: stored values by schema field, plus its
+// identity. Bookmark is the row identity for tables and live queries, the row
+// number for read-only query results.
+struct TEngineRecord {
+    std::vector<TValue> Values;
+    qint64 RowId = 0;
+    qint64 Bookmark = 0;
+};
+
+// Stored form of a value a field presents, and back. A value that does not
+// fit the type raises EConvertError.
+TValue ToStorage(TFieldType type, const QVariant& value);
+QVariant FromStorage(TFieldType type, const TValue& stored);
+String FieldTypeName(TFieldType type);
+
+// SQLite's order of two stored values: null < numbers < text < blobs; text
+// by bytes of UTF-8, or with ASCII letters folded when `noCase`.
+int CompareValues(const TValue& a, const TValue& b, bool noCase);
+
+[[noreturn]] void RaiseEngineError(int code, const String& message, int sqliteCode = 0);
+
+class TDatabase;
+using TDatabasePtr = std::shared_ptr<TDatabase>;
+
+// A prepared statement owned by a cursor or the database, reset after each use.
+class TStatement {
+public:
+    TStatement(TDatabase* db, const String& sql, const String& context);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    void Bind(int index, const TValue& value); // 1-based
+    void Bind(const String& name, const TValue& value);
+    int ParameterCount() const;
+    String ParameterName(int index) const; // without its ':'; empty for '?'
+    bool Step();                           // true while a row is ready
+    void Reset();
+    int ColumnCount() const;
+    TValue Column(int index) const;
+    String ColumnName(int index) const;
+    sqlite3_stmt* Handle() const { return FStmt; }
+    const String& Sql() const { return FSql; }
+
+private:
+    TDatabase* FDb;
+    sqlite3_stmt* FStmt = nullptr;
+    String FSql;
+    String FContext;
+};
+
+// The SQLite database of a database directory. One per directory per process,
+// shared by all cursors on it.
+class TDatabase : public std::enable_shared_from_this<TDatabase> {
+public:
+    // The database of `directory` (created on first use). Raises
+    // EDBEngineError ecDirectoryNotFound when the directory does not exist.
+    static TDatabasePtr Open(const String& directory);
+    static String DatabaseFileName(); // the file inside the directory
+    ~TDatabase();
+
+    const String& Directory() const { return FDirectory; }
+    sqlite3* Handle() const { return FHandle; }
+
+    QStringList TableNames() const;
+    // The stored name of a table named without regard to case and with or
+    // without the ".DB" suffix; empty when there is none.
+    String FindTable(const String& name) const;
+    // As FindTable, raising ecTableNotFound.
+    String ResolveTable(const String& name) const;
+    const TTableSchema& Schema(const String& name) const;
+
+    void CreateTable(const TTableSchema& schema);
+    void DeleteTable(const String& name);
+
+    void Exec(const String& sql, const String& context = String());
+    [[noreturn]] void RaiseSqlite(int rc, const String& context) const;
+    void Check(int rc, const String& context) const;
+
+    // Transactions nest: only the outermost begins and ends the SQLite one.
+    void BeginRead();
+    void EndRead();
+    void BeginWrite();
+    void Commit();
+    void Rollback();
+    bool InWrite() const { return FWriteDepth > 0; }
+
+    // Statements prepared once and shared by everyone using this database.
+    TStatement& Cached(const String& sql, const String& context);
+
+private:
+    TDatabase(const String& directory);
+    void LoadSchema();
+    void EnsureMetadata();
+
+    String FDirectory;
+    sqlite3* FHandle = nullptr;
+    std::map<String, TTableSchema> FSchemas; // by lower-case name
+    std::map<String, std::unique_ptr<TStatement>> FStatements;
+    int FReadDepth = 0;
+    int FWriteDepth = 0;
+    bool FOwnRead = false;
+    bool FWriteSavepoint = false;
+};
+
+// Runs a block inside one read transaction of `db`.
+class TReadTransaction {
+public:
+    explicit TReadTransaction(TDatabase* db) : FDb(db) { FDb->BeginRead(); }
+    ~TReadTransaction() { FDb->EndRead(); }
+
+private:
+    TDatabase* FDb;
+};
+
+// A write transaction, rolled back unless committed.
+class TWriteTransaction {
+public:
+    explicit TWriteTransaction(TDatabase* db) : FDb(db) { FDb->BeginWrite(); }
+    ~TWriteTransaction() {
+        if (!FDone) FDb->Rollback();
+    }
+    void Commit() {
+        FDone = true;
+        FDb->Commit();
+    }
+
+private:
+    TDatabase* FDb;
+    bool FDone = false;
+};
+
+// A record filter's verdict: non-zero accepts the record.
+using TFilterCallback =
+    std::function<int(void* clientData, const TEngineRecord& record, qint64 physRecNo)>;
+using TFilterHandle = int;
+
+// What every cursor offers the datasets.
+class TCursor {
+public:
+    virtual ~TCursor();
+    TCursor(const TCursor&) = delete;
+    TCursor& operator=(const TCursor&) = delete;
+
+    TDatabase* Database() const { return FDb.get(); }
+    const TTableSchema& Schema() const { return FSchema; }
+
+    // Up to `count` records after (forward) or before `from`, or from the
+    // beginning (end) when `from` is null, skipping records the filters reject.
+    virtual std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward,
+                                             int count) = 0;
+    // The record of a bookmark, when it still exists and passes range and filters.
+    virtual bool FetchBookmark(qint64 bookmark, TEngineRecord& record) = 0;
+    virtual qint64 RecordCount() = 0;
+    virtual bool CanModify() const = 0;
+    virtual bool Bidirectional() const { return true; }
+
+    // Writes, each in its own transaction. Modify and Delete refuse a record
+    // that changed since `original` was read.
+    virtual TEngineRecord Insert(const std::vector<TValue>& values);
+    virtual TEngineRecord Modify(const TEngineRecord& original, const std::vector<TValue>& values);
+    virtual void Delete(const TEngineRecord& original);
+    // The stored value of a field of a record, as committed (not an edit buffer).
+    virtual TValue ReadStored(const TEngineRecord& record, int field);
+
+    // Record filters with callbacks: lower priorities run first; a filter
+    // takes part only while active.
+    TFilterHandle AddFilter(void* clientData, int priority, TFilterCallback callback);
+    void ActivateFilter(TFilterHandle handle, bool active);
+    void DropFilter(TFilterHandle handle);
+    bool HasActiveFilters() const;
+    bool Accepts(const TEngineRecord& record) const;
+
+    // The cursor's own position, for the calls that work on "the cursor":
+    // set to beginning or end, step, and re-read the current record.
+    void SetToBegin();
+    void SetToEnd();
+    bool GetNext(TEngineRecord& record);
+    bool GetPrior(TEngineRecord& record);
+    bool GetCurrent(TEngineRecord& record);
+    void SetCurrent(const TEngineRecord& record);
+    // The record the cursor was last put on (it may since have changed or gone).
+    const TEngineRecord* CurrentRecord() const { return FPos == posRecord ? &FCurrent : nullptr; }
+    // The committed value of a blob (or any) field of the current record.
+    TValue ReadBlob(int field);
+
+protected:
+    TCursor(TDatabasePtr db) : FDb(std::move(db)) {}
+    TEngineRecord WriteTable(const String& table, const TTableSchema& schema,
+                             const TEngineRecord* original, const std::vector<TValue>* values);
+    TValue ReadTableValue(const String& table, const TTableSchema& schema, qint64 rowId, int field);
+
+    TDatabasePtr FDb;
+    TTableSchema FSchema;
+
+private:
+    struct Filter {
+        TFilterHandle Handle;
+        void* ClientData;
+        int Priority;
+        TFilterCallback Callback;
+        bool Active;
+    };
+    std::vector<Filter> FFilters;
+    int FNextFilter = 1;
+    enum { posBegin, posEnd, posRecord } FPos = posBegin;
+    TEngineRecord FCurrent;
+};
+
+// A table walked in the order of one of its indexes (or of row identity).
+// Every movement is a keyset seek: the cursor never reads rows it does not
+// return, apart from rows that filters reject.
+class TTableCursor : public TCursor {
+public:
+    TTableCursor(TDatabasePtr db, const String& tableName, bool readOnly = false);
+    ~TTableCursor() override;
+
+    const String& TableName() const { return FSchema.Name; }
+    bool ReadOnly() const { return FReadOnly; }
+
+    // Order by the named index ("" = primary index, or row identity when the
+    // table has none), or by the index whose leading fields are `fields`.
+    void SetIndex(const String& indexName);
+    void SetIndexFields(const QStringList& fields);
+    const TIndexDesc* CurrentIndex() const {
+        return FIndexNo >= 0 ? &FSchema.Indexes[size_t(FIndexNo)] : nullptr;
+    }
+    String IndexName() const;
+    const QStringList& KeyFields() const { return FKeyNames; }
+    int KeyFieldNo(int keyIndex) const { return FKeyFields[size_t(keyIndex)]; }
+    std::vector<TValue> KeyOf(const TEngineRecord& record) const;
+
+    // Keys are prefixes of the index key in stored form. An empty start or
+    // end leaves that side open.
+    void SetRange(const std::vector<TValue>& start, bool startExclusive,
+                  const std::vector<TValue>& end, bool endExclusive);
+    void ResetRange();
+    bool HasRange() const { return !FRangeStart.empty() || !FRangeEnd.empty(); }
+
+    std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward, int count) override;
+    bool FetchBookmark(qint64 bookmark, TEngineRecord& record) override;
+    qint64 RecordCount() override;
+    bool CanModify() const override { return !FReadOnly; }
+
+    // The first record whose key prefix equals `key` (exact) or is >= it
+    // (nearest). Exact search returns false when there is none; nearest
+    // returns false only when no record follows.
+    bool FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record);
+    // Positions the cursor on the record whose full index key equals the key
+    // of `keyRecord` (first by row identity among equal keys).
+    bool SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record);
+
+    // Compares the index keys of two records (then their row identities).
+    int CompareRecords(const TEngineRecord& a, const TEngineRecord& b) const;
+    // Compares the first key.size() key fields of `record` with `key`.
+    int CompareKeyPrefix(const TEngineRecord& record, const std::vector<TValue>& key) const;
+
+private:
+    struct Segment;
+    std::vector<TEngineRecord> FetchRaw(const std::vector<TValue>& key, const qint64* rowId,
+                                        bool forward, bool inclusive, int count);
+    bool InRange(const TEngineRecord& record) const;
+    bool BeforeRange(const TEngineRecord& record, bool forward) const;
+    TStatement& Statement(const String& sql);
+    TEngineRecord ReadRow(TStatement& st) const;
+    String KeyExpr(int keyIndex) const;
+    bool KeyNoCase(int keyIndex) const;
+    void ApplyOrder(int indexNo);
+
+    bool FReadOnly;
+    int FIndexNo = -1;           // -1: row identity order
+    std::vector<int> FKeyFields; // schema field numbers of the key
+    QStringList FKeyNames;
+    bool FRowIdKey = false; // the key is the integer primary key itself
+    std::vector<TValue> FRangeStart, FRangeEnd;
+    bool FStartExclusive = false, FEndExclusive = false;
+    String FSelect; // "SELECT cols, rowid FROM t INDEXED BY ..."
+    std::map<String, std::unique_ptr<TStatement>> FStatements;
+};
+
+// The result of an SQL statement with bound parameters. A single-table
+// "select ... from t [where ...] [order by ...]" may be opened live: its rows
+// keep the table's row identity and can be changed; any other statement is
+// read-only.
+class TQueryCursor : public TCursor {
+public:
+    TQueryCursor(TDatabasePtr db, const String& sql,
+                 const std::vector<std::pair<String, TValue>>& params, bool requestLive,
+                 bool uniDirectional);
+    ~TQueryCursor() override;
+
+    bool Live() const { return !FTable.isEmpty(); }
+    const String& LiveTable() const { return FTable; }
+    bool Bidirectional() const override { return !FUniDirectional; }
+
+    std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward, int count) override;
+    bool FetchBookmark(qint64 bookmark, TEngineRecord& record) override;
+    qint64 RecordCount() override;
+    bool CanModify() const override { return Live(); }
+    TEngineRecord Insert(const std::vector<TValue>& values) override;
+    TEngineRecord Modify(const TEngineRecord& original, const std::vector<TValue>& values) override;
+    void Delete(const TEngineRecord& original) override;
+    TValue ReadStored(const TEngineRecord& record, int field) override;
+
+    // Runs a statement that returns no rows (insert, update, create ...);
+    // returns the number of rows changed.
+    static int ExecSQL(TDatabase* db, const String& sql,
+                       const std::vector<std::pair<String, TValue>>& params);
+
+    // The table of a simple single-table select, or empty.
+    static String SimpleSelectTable(const String& sql);
+
+private:
+    bool ReadMore(qint64 upTo);
+    void Restart();
+
+    String FSql;
+    std::unique_ptr<TStatement> FStmt;
+    std::vector<std::pair<String, TValue>> FParams;
+    String FTable; // the live table
+    TTableSchema FTableSchema;
+    std::vector<int> FTableField; // result column -> table field
+    int FRowIdColumn = -1;
+    bool FUniDirectional;
+    bool FDone = false;
+    qint64 FBase = 0; // row number of FRows[0] (unidirectional results drop rows)
+    std::vector<TEngineRecord> FRows;
+    std::vector<bool> FDeleted;
+};
+
+} // namespace DBEngine

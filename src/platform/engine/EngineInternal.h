@@ -1,0 +1,14 @@
+#pragma once
+// Helpers shared by the engine's sources.
+
+#include "DBEngine.h"
+
+namespace DBEngine {
+
+String QuoteIdent(const String& ident);
+// The SQLite name of a table's index.
+String SqlIndexName(const String& table, const TIndexDesc& index);
+// Whether the primary index is a single auto-increment field kept as the row identity.
+bool IntegerPrimaryKey(const TTableSchema& schema);
+
+} // namespace DBEngine

@@ -1,0 +1,596 @@
+// Datasets, fields and data links over real SQLite files in a temporary folder.
+#include "DBTables.h"
+#include "FormStream.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace DBEngine;
+
+namespace {
+
+// A form with the handlers its resource names.
+class TTestForm : public TComponent {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTestForm(TComponent* AOwner) : TComponent(AOwner) {}
+    Q_INVOKABLE void Table_GridCalcFields(TDataSet* DataSet) {
+        auto* venues = qobject_cast<TTable*>(FindComponent(QStringLiteral("Table_VenueGridCalc")));
+        if (!venues->Active()) return;
+        if (!venues->FindKey({DataSet->FieldByName(QStringLiteral("VenueNo"))->AsString()})) return;
+        DataSet->FieldByName(QStringLiteral("Venue"))
+            ->SetAsString(venues->FieldByName(QStringLiteral("Venue"))->AsString());
+    }
+};
+
+// Records what a data link is told.
+class TRecordingLink : public TDataLink {
+    Q_OBJECT
+public:
+    QStringList Calls;
+
+protected:
+    void ActiveChanged() override { Calls << QStringLiteral("active"); }
+    void DataSetChanged() override { Calls << QStringLiteral("changed"); }
+    void DataSetScrolled(int distance) override {
+        Calls << QStringLiteral("scrolled %1").arg(distance);
+    }
+    void RecordChanged(TField* field) override {
+        Calls << QStringLiteral("record %1").arg(field ? field->FieldName() : QStringLiteral("-"));
+    }
+    void EditingChanged() override { Calls << QStringLiteral("editing %1").arg(Editing()); }
+};
+
+class DataSetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterDBClasses();
+        RegisterClasses<TTestForm>();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        TTableSchema venues;
+        venues.Name = QStringLiteral("Venues");
+        venues.Fields = {{QStringLiteral("VenueNo"), ftInteger, 0, true},
+                         {QStringLiteral("Venue"), ftString, 20, false}};
+        venues.Indexes = {
+            {QString(), {QStringLiteral("VenueNo")}, true, true, false},
+            {QStringLiteral("ByVenue"), {QStringLiteral("Venue")}, false, false, true}};
+        TTable::CreateTable(Dir.path(), venues);
+        TTableSchema events;
+        events.Name = QStringLiteral("Events");
+        events.Fields = {{QStringLiteral("EventNo"), ftAutoInc, 0, false},
+                         {QStringLiteral("VenueNo"), ftInteger, 0, false},
+                         {QStringLiteral("Name"), ftString, 30, true},
+                         {QStringLiteral("Date"), ftDate, 0, false},
+                         {QStringLiteral("Price"), ftCurrency, 0, false},
+                         {QStringLiteral("Sold Out"), ftBoolean, 0, false},
+                         {QStringLiteral("Photo"), ftGraphic, 0, false},
+                         {QStringLiteral("Capacity"), ftSmallint, 0, false}};
+        events.Indexes = {{QString(), {QStringLiteral("EventNo")}, true, true, false},
+                          {QStringLiteral("ByVenue"),
+                           {QStringLiteral("VenueNo"), QStringLiteral("Name")},
+                           false,
+                           false,
+                           true},
+                          {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, true}};
+        TTable::CreateTable(Dir.path(), events);
+        TTable v(nullptr);
+        v.SetDatabaseName(Dir.path());
+        v.SetTableName(QStringLiteral("VENUES.DB"));
+        v.Open();
+        const char* names[] = {"Arena", "Blue Hall", "Cellar", "Dome"};
+        for (int i = 0; i < 4; ++i) {
+            v.Append();
+            v.FieldByName(QStringLiteral("VenueNo"))->SetAsInteger(i + 1);
+            v.FieldByName(QStringLiteral("Venue"))->SetAsString(QString::fromLatin1(names[i]));
+            v.Post();
+        }
+        TTable e(nullptr);
+        Open(e, "Events.DB");
+        for (int i = 0; i < 12; ++i) {
+            e.Append();
+            e.FieldByName(QStringLiteral("VenueNo"))
+                ->SetAsInteger(i % 5 + 1); // venue 5 does not exist
+            e.FieldByName(QStringLiteral("Name"))
+                ->SetAsString(QStringLiteral("Event %1").arg(i, 2, 10, QLatin1Char('0')));
+            e.FieldByName(QStringLiteral("Date"))->SetAsDateTime(EncodeDate(2024, 1, i + 1));
+            e.FieldByName(QStringLiteral("Price"))->SetAsFloat(10.5 * i);
+            e.FieldByName(QStringLiteral("Sold Out"))->SetAsBoolean(i % 2 == 0);
+            e.Post();
+        }
+    }
+
+    void Open(TTable& t, const char* name) {
+        t.SetDatabaseName(Dir.path());
+        t.SetTableName(QString::fromLatin1(name));
+        t.Open();
+    }
+
+    static QStringList Column(TDataSet& ds, const char* field) {
+        QStringList out;
+        ds.First();
+        while (!ds.Eof()) {
+            out << ds.FieldByName(QString::fromLatin1(field))->AsString();
+            ds.Next();
+        }
+        return out;
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(DataSetTest, StatesPostAndCancel) {
+    TTable t(nullptr);
+    EXPECT_EQ(t.State(), dsInactive);
+    Open(t, "events");
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldCount(), 8); // default fields from the schema
+    EXPECT_EQ(t.RecordCount(), 12);
+    TField* name = t.FieldByName(QStringLiteral("Name"));
+
+    // Writing a field needs edit mode.
+    EXPECT_THROW(name->SetAsString(QStringLiteral("x")), EDatabaseError);
+    t.Edit();
+    EXPECT_EQ(t.State(), dsEdit);
+    name->SetAsString(QStringLiteral("Changed"));
+    EXPECT_TRUE(t.Modified());
+    t.Cancel();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(name->AsString(), QStringLiteral("Event 00"));
+
+    t.Edit();
+    name->SetAsString(QStringLiteral("Changed"));
+    t.Post();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Changed"));
+
+    // A required field without a value: the post is refused and nothing is written.
+    t.Insert();
+    EXPECT_EQ(t.State(), dsInsert);
+    t.FieldByName(QStringLiteral("VenueNo"))->SetAsInteger(3);
+    EXPECT_THROW(t.Post(), EDatabaseError);
+    EXPECT_EQ(t.State(), dsInsert);
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 12);
+    EXPECT_EQ(name->AsString(), QStringLiteral("Changed"));
+
+    t.Append();
+    name->SetAsString(QStringLiteral("Appended"));
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 13);
+    EXPECT_EQ(name->AsString(), QStringLiteral("Appended"));
+    EXPECT_GT(t.FieldByName(QStringLiteral("EventNo"))->AsInteger(), 12); // auto-increment assigned
+    t.Delete();
+    EXPECT_EQ(t.RecordCount(), 12);
+
+    // Moving while editing posts the change (CheckBrowseMode).
+    t.First();
+    t.Edit();
+    name->SetAsString(QStringLiteral("Posted by Next"));
+    t.Next();
+    t.First();
+    EXPECT_EQ(name->AsString(), QStringLiteral("Posted by Next"));
+    t.Close();
+    EXPECT_EQ(t.FieldCount(), 0); // default fields go with the cursor
+}
+
+TEST_F(DataSetTest, RecordChangedByAnotherCursorIsRefused) {
+    TTable a(nullptr), b(nullptr);
+    Open(a, "Events");
+    Open(b, "Events");
+    a.Edit();
+    b.Edit();
+    b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B wins"));
+    b.Post();
+    a.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("A loses"));
+    try {
+        a.Post();
+        FAIL() << "a stale record was posted";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(0), ecRecordChanged);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("changed by another user")));
+    }
+    EXPECT_EQ(a.State(), dsEdit);
+    a.Cancel();
+    a.Refresh();
+    EXPECT_EQ(a.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("B wins"));
+}
+
+TEST_F(DataSetTest, PersistentFieldsAndCalculatedLookupFromAFormResource) {
+    const String form = QStringLiteral(R"(object Form1: TTestForm
+  object Table_Grid: TTable
+    DatabaseName = '%1'
+    TableName = 'Events.DB'
+    OnCalcFields = Table_GridCalcFields
+    object Table_GridName: TStringField
+      DisplayWidth = 27
+      FieldName = 'Name'
+      Size = 30
+    end
+    object Table_GridVenueNo: TIntegerField
+      FieldName = 'VenueNo'
+      Visible = False
+    end
+    object Table_GridVenue: TStringField
+      FieldKind = fkCalculated
+      FieldName = 'Venue'
+      Size = 30
+      Calculated = True
+    end
+    object Table_GridPrice: TCurrencyField
+      FieldName = 'Price'
+    end
+  end
+  object Table_VenueGridCalc: TTable
+    DatabaseName = '%1'
+    TableName = 'VENUES.DB'
+  end
+end
+)")
+                            .arg(Dir.path());
+    TTestForm owner(nullptr);
+    ReadComponentFromText(&owner, form, QStringLiteral("Test.form"));
+    auto* grid = qobject_cast<TTable*>(owner.FindComponent(QStringLiteral("Table_Grid")));
+    auto* venues =
+        qobject_cast<TTable*>(owner.FindComponent(QStringLiteral("Table_VenueGridCalc")));
+    ASSERT_TRUE(grid && venues);
+    venues->Open();
+    grid->Open();
+    ASSERT_EQ(grid->FieldCount(), 4); // only the declared fields
+    TField* name = grid->Fields(0);
+    EXPECT_EQ(name->Owner(), &owner);
+    EXPECT_EQ(name->GetParentComponent(), grid);
+    EXPECT_EQ(name->DisplayWidth(), 27);
+    EXPECT_FALSE(grid->FieldByName(QStringLiteral("VenueNo"))->Visible());
+    EXPECT_TRUE(grid->FieldByName(QStringLiteral("Venue"))->Calculated());
+    EXPECT_EQ(grid->FindField(QStringLiteral("Date")), nullptr);
+    const QStringList expected = {"Arena", "Blue Hall", "Cellar", "Dome", ""}; // venue 5 is missing
+    QStringList shown = Column(*grid, "Venue");
+    ASSERT_EQ(shown.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(shown[i], expected[i % 5]) << i;
+    // Writing the form back nests the fields under their dataset.
+    const String written = WriteComponentToText(&owner);
+    EXPECT_TRUE(written.contains(QStringLiteral("object Table_GridVenue: TStringField")));
+    EXPECT_TRUE(written.contains(QStringLiteral("FieldKind = fkCalculated")));
+    EXPECT_LT(written.indexOf(QStringLiteral("object Table_Grid: TTable")),
+              written.indexOf(QStringLiteral("Table_GridName")));
+    // A calculated field is written only while calculating.
+    EXPECT_THROW(grid->FieldByName(QStringLiteral("Venue"))->SetAsString(QStringLiteral("x")),
+                 EDatabaseError);
+    // A declared field that the table lacks fails the open.
+    grid->Close();
+    auto* stray = new TStringField(&owner);
+    stray->SetFieldName(QStringLiteral("NoSuchField"));
+    stray->SetDataSet(grid);
+    EXPECT_THROW(grid->Open(), EDatabaseError);
+    EXPECT_FALSE(grid->Active());
+}
+
+TEST_F(DataSetTest, FieldConversionsAndTexts) {
+    TTable t(nullptr);
+    Open(t, "Events");
+    t.Next(); // Event 01: price 10.5, not sold out
+    struct Case {
+        const char* field;
+        const char* input;
+        const char* error; // empty: accepted
+        const char* asString;
+        const char* displayText;
+    } cases[] = {
+        {"VenueNo", "abc", "'abc' is not a valid integer value", "2", "2"},
+        {"VenueNo", "42", "", "42", "42"},
+        {"Capacity", "40000", "is not a valid value for field 'Capacity'", "", ""},
+        {"Price", "12x", "'12x' is not a valid floating point value", "10.5", "$10.50"},
+        {"Price", "1234.5", "", "1234.5", "$1,234.50"},
+        {"Date", "31/31/2024", "'31/31/2024' is not a valid date", "1/2/2024", "1/2/2024"},
+        {"Date", "2/29/2024", "", "2/29/2024", "2/29/2024"},
+        {"Sold Out", "maybe", "'maybe' is not a valid boolean value", "False", "False"},
+        {"Sold Out", "t", "", "True", "True"},
+        {"Photo", "", "", "", "(Graphic)"},
+    };
+    for (const Case& c : cases) {
+        t.Edit();
+        TField* f = t.FieldByName(QString::fromLatin1(c.field));
+        const String before = f->AsString();
+        try {
+            f->SetAsString(QString::fromLatin1(c.input));
+            EXPECT_STREQ(c.error, "") << c.field << " took " << c.input;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.error))) << e.what();
+            EXPECT_TRUE(*c.error) << e.what();
+            EXPECT_EQ(f->AsString(), before) << "a refused value changed " << c.field;
+            if (std::string(c.field) != "Capacity") {
+                EXPECT_NE(dynamic_cast<const EConvertError*>(&e), nullptr) << e.what();
+            }
+        }
+        EXPECT_EQ(f->AsString(), QString::fromLatin1(c.asString)) << c.field;
+        EXPECT_EQ(f->DisplayText(), QString::fromLatin1(c.displayText)) << c.field;
+        t.Post();
+    }
+    TField* price = t.FieldByName(QStringLiteral("Price"));
+    EXPECT_EQ(price->Text(), QStringLiteral("1234.50")); // edit text without the currency sign
+    price->OnGetText = [](TField* f, String& text, bool display) {
+        text = display ? QStringLiteral("<%1>").arg(f->AsString()) : f->AsString();
+    };
+    EXPECT_EQ(price->DisplayText(), QStringLiteral("<1234.5>"));
+    t.Edit();
+    price->OnSetText = [](TField* f, const String& text) { f->SetAsFloat(text.toDouble() * 2); };
+    price->SetText(QStringLiteral("3"));
+    EXPECT_EQ(price->AsFloat(), 6.0);
+    t.Cancel();
+}
+
+TEST_F(DataSetTest, DataLinksFollowTheRecordWindow) {
+    TTable t(nullptr);
+    TDataSource src(nullptr);
+    src.SetDataSet(&t);
+    TRecordingLink link;
+    link.SetBufferCount(3);
+    link.SetDataSource(&src);
+    Open(t, "Events");
+    EXPECT_TRUE(link.Active());
+    EXPECT_EQ(link.RecordCount(), 3);
+    EXPECT_EQ(t.BufferCount(), 3);
+    struct Step {
+        std::function<void()> action;
+        QStringList calls;
+        int activeRecord;
+    } steps[] = {
+        {[&] { t.Next(); }, {"scrolled 0"}, 1},
+        {[&] { t.MoveBy(2); }, {"scrolled 1"}, 2},
+        {[&] { t.Prior(); }, {"scrolled 0"}, 1},
+        {[&] { t.Last(); }, {"changed"}, 2},
+        {[&] { t.First(); }, {"changed"}, 0},
+        {[&] { t.Edit(); }, {"editing 1", "record -"}, 0},
+        {[&] { t.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("n")); },
+         {"record Name"},
+         0},
+        {[&] { t.Cancel(); }, {"editing 0", "changed"}, 0},
+        {[&] {
+             t.DisableControls();
+             t.Next();
+             t.Next();
+             t.EnableControls();
+         },
+         {"changed"},
+         2},
+        {[&] { t.Close(); }, {"active"}, 0},
+    };
+    for (const Step& s : steps) {
+        link.Calls.clear();
+        s.action();
+        EXPECT_EQ(link.Calls, s.calls);
+        EXPECT_EQ(link.ActiveRecord(), s.activeRecord);
+    }
+    // The link's window shows the dataset's active record.
+    Open(t, "Events");
+    t.MoveBy(5);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Event 05"));
+    const int active = link.ActiveRecord();
+    link.SetActiveRecord(0);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(),
+              QStringLiteral("Event 0%1").arg(5 - active));
+    link.SetActiveRecord(active);
+}
+
+TEST_F(DataSetTest, FieldDataLinkEditsThroughItsField) {
+    TTable t(nullptr);
+    TDataSource src(nullptr);
+    src.SetDataSet(&t);
+    TFieldDataLink link;
+    String shown;
+    link.OnDataChange = [&](TObject*) {
+        shown = link.Field() ? link.Field()->DisplayText() : String();
+    };
+    link.OnUpdateData = [&](TObject*) { link.Field()->SetAsString(QStringLiteral("typed")); };
+    link.SetDataSource(&src);
+    link.SetFieldName(QStringLiteral("Name"));
+    Open(t, "Events");
+    EXPECT_EQ(shown, QStringLiteral("Event 00"));
+    EXPECT_TRUE(link.Edit());
+    EXPECT_EQ(t.State(), dsEdit);
+    link.Modified();
+    t.Post(); // asks the link for its value
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("typed"));
+    t.Next();
+    EXPECT_EQ(shown, QStringLiteral("Event 01"));
+    EXPECT_THROW(link.SetFieldName(QStringLiteral("Nope")), EDatabaseError);
+    // Read-only sources refuse editing.
+    TTable ro(nullptr);
+    ro.SetReadOnly(true);
+    Open(ro, "Events");
+    TDataSource roSrc(nullptr);
+    roSrc.SetDataSet(&ro);
+    TFieldDataLink roLink;
+    roLink.SetDataSource(&roSrc);
+    roLink.SetFieldName(QStringLiteral("Name"));
+    EXPECT_FALSE(roLink.CanModify());
+    EXPECT_THROW(ro.Edit(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, KeysRangesAndMasterDetail) {
+    TTable venues(nullptr), events(nullptr);
+    Open(venues, "Venues");
+    EXPECT_TRUE(venues.FindKey({3}));
+    EXPECT_EQ(venues.FieldByName(QStringLiteral("Venue"))->AsString(), QStringLiteral("Cellar"));
+    EXPECT_FALSE(venues.FindKey({9}));
+    EXPECT_EQ(venues.FieldByName(QStringLiteral("Venue"))->AsString(),
+              QStringLiteral("Cellar")); // did not move
+    venues.SetIndexName(QStringLiteral("ByVenue"));
+    venues.SetKey();
+    venues.FieldByName(QStringLiteral("Venue"))->SetAsString(QStringLiteral("b"));
+    EXPECT_FALSE(venues.GotoKey());
+    venues.EditKey(); // keeps "b"
+    venues.GotoNearest();
+    EXPECT_EQ(venues.FieldByName(QStringLiteral("Venue"))->AsString(), QStringLiteral("Blue Hall"));
+    EXPECT_EQ(venues.IndexFieldCount(), 1);
+    EXPECT_EQ(venues.IndexFields(0)->FieldName(), QStringLiteral("Venue"));
+    venues.SetIndexFieldNames(QStringLiteral("VenueNo"));
+    EXPECT_TRUE(venues.IndexName().isEmpty());
+    QStringList names;
+    TStringList indexNames;
+    venues.GetIndexNames(&indexNames);
+    EXPECT_EQ(indexNames.ToStringList(), QStringList({"ByVenue"}));
+
+    venues.SetRange({2}, {3});
+    EXPECT_TRUE(venues.HasRange());
+    EXPECT_EQ(Column(venues, "Venue"), QStringList({"Blue Hall", "Cellar"}));
+    venues.CancelRange();
+    EXPECT_FALSE(venues.HasRange());
+    EXPECT_EQ(venues.RecordCount(), 4);
+
+    // Events of the current venue, following the master as it moves.
+    TDataSource master(nullptr);
+    master.SetDataSet(&venues);
+    events.SetIndexName(QStringLiteral("ByVenue"));
+    events.SetMasterSource(&master);
+    events.SetMasterFields(QStringLiteral("VenueNo"));
+    Open(events, "Events");
+    venues.First();
+    EXPECT_EQ(Column(events, "Name"), QStringList({"Event 00", "Event 05", "Event 10"}));
+    venues.Next();
+    EXPECT_EQ(Column(events, "Name"), QStringList({"Event 01", "Event 06", "Event 11"}));
+    EXPECT_EQ(events.RecordCount(), 3);
+    // A key search within the detail keeps the master's value in the key.
+    events.EditKey();
+    events.FieldByName(QStringLiteral("VenueNo"))->SetAsInteger(2);
+    events.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("event 06"));
+    EXPECT_TRUE(events.GotoKey());
+    EXPECT_EQ(events.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Event 06"));
+    // A master cannot follow its own detail.
+    TDataSource detail(nullptr);
+    detail.SetDataSet(&events);
+    EXPECT_THROW(venues.SetMasterSource(&detail), EDatabaseError);
+}
+
+TEST_F(DataSetTest, LocateBookmarksAndGotoCurrent) {
+    TTable t(nullptr);
+    Open(t, "Events");
+    struct Case {
+        const char* fields;
+        QVariant values;
+        TLocateOptions options;
+        const char* found; // empty: not found
+    } cases[] = {
+        {"Name", QStringLiteral("Event 07"), {}, "Event 07"},
+        {"Name", QStringLiteral("event 07"), {}, ""},
+        {"Name", QStringLiteral("event 07"), {loCaseInsensitive}, "Event 07"},
+        {"Name", QStringLiteral("Event 1"), {loPartialKey}, "Event 10"},
+        {"VenueNo;Sold Out", QVariantList{3, true}, {}, "Event 02"},
+        {"VenueNo", 9, {}, ""},
+    };
+    for (const Case& c : cases) {
+        t.First();
+        const bool found = t.Locate(QString::fromLatin1(c.fields), c.values, c.options);
+        EXPECT_EQ(found, *c.found != 0) << c.fields;
+        if (found) {
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(),
+                      QString::fromLatin1(c.found));
+        }
+    }
+    t.Locate(QStringLiteral("Name"), QStringLiteral("Event 04"), {});
+    TBookmark mark = t.GetBookmark();
+    t.First();
+    t.Edit(); // a change of another record does not disturb the bookmark
+    t.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("First"));
+    t.Post();
+    t.Last();
+    ASSERT_TRUE(t.BookmarkValid(mark));
+    t.GotoBookmark(mark);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Event 04"));
+    TBookmark later = (t.Next(), t.GetBookmark());
+    EXPECT_LT(t.CompareBookmarks(mark, later), 0);
+
+    TTable clone(nullptr);
+    clone.SetIndexName(QStringLiteral("ByName"));
+    Open(clone, "EVENTS");
+    clone.GotoCurrent(&t);
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Event 05"));
+    TTable venues(nullptr);
+    Open(venues, "Venues");
+    EXPECT_THROW(clone.GotoCurrent(&venues), EDatabaseError);
+
+    t.GotoBookmark(mark);
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(mark));
+    EXPECT_THROW(t.GotoBookmark(mark), EDatabaseError);
+    t.FreeBookmark(mark);
+    EXPECT_EQ(mark, nullptr);
+}
+
+TEST_F(DataSetTest, FiltersOfTheDatasetAndOfTheCursor) {
+    TTable t(nullptr);
+    Open(t, "Events");
+    t.SetFilter(QStringLiteral("VenueNo = 2 or Name = 'Event 1*'"));
+    t.SetFiltered(true);
+    EXPECT_EQ(Column(t, "Name"), QStringList({"Event 01", "Event 06", "Event 10", "Event 11"}));
+    t.OnFilterRecord = [](TDataSet* ds, bool& accept) {
+        accept = ds->FieldByName(QStringLiteral("Sold Out"))->AsBoolean();
+    };
+    t.SetFilter(QStringLiteral("VenueNo > 3"));
+    EXPECT_EQ(Column(t, "Name"), QStringList({"Event 04", "Event 08"}));
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_THROW(t.SetFilter(QStringLiteral("VenueNo >")), EDatabaseError);
+    EXPECT_EQ(t.Filter(), QStringLiteral("VenueNo > 3"));
+    t.SetFiltered(false);
+    EXPECT_EQ(t.RecordCount(), 12);
+
+    // A record filter on the cursor reads the candidate through the fields.
+    int client = 7;
+    QStringList seen;
+    const TFilterHandle h =
+        t.AddRecordFilter(&client, 1, [&](void* data, TRecordBuffer* buffer, qint64) {
+            EXPECT_EQ(data, &client);
+            EXPECT_EQ(t.State(), dsFilter);
+            seen << t.FieldByName(QStringLiteral("Name"))->AsString();
+            return int(buffer->Rec.Values[1].toLongLong() == 1);
+        });
+    EXPECT_EQ(t.RecordCount(), 12); // not yet active
+    t.ActivateRecordFilter(h, true);
+    t.First();
+    EXPECT_EQ(Column(t, "Name"), QStringList({"Event 00", "Event 05", "Event 10"}));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Event 03")));
+    EXPECT_EQ(t.State(), dsBrowse);
+    t.DropRecordFilter(h);
+    t.First();
+    EXPECT_EQ(t.RecordCount(), 12);
+}
+
+TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
+    TQuery q(nullptr);
+    q.SetDatabaseName(Dir.path());
+    q.SQL()->SetText(
+        QStringLiteral("select Name, Price from Events where VenueNo = :venue order by Name"));
+    ASSERT_EQ(q.ParamCount(), 1);
+    q.ParamByName(QStringLiteral("VENUE"))->SetAsInteger(2);
+    q.SetRequestLive(true);
+    q.Open();
+    EXPECT_TRUE(q.CanModify());
+    EXPECT_EQ(Column(q, "Name"), QStringList({"Event 01", "Event 06", "Event 11"}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Price"))->DataType(), ftCurrency);
+    q.First();
+    q.Edit();
+    q.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("It's; DROP TABLE Events"));
+    q.Post();
+    q.Close();
+
+    TQuery ro(nullptr);
+    ro.SetDatabaseName(Dir.path());
+    ro.SQL()->Add(QStringLiteral("select VenueNo, count(*) as N from Events"));
+    ro.SQL()->Add(QStringLiteral("group by VenueNo"));
+    ro.SetRequestLive(true);
+    ro.Open();
+    EXPECT_FALSE(ro.CanModify());
+    EXPECT_THROW(ro.Edit(), EDatabaseError);
+    EXPECT_EQ(ro.RecordCount(), 5);
+
+    TTable t(nullptr);
+    Open(t, "Events");
+    EXPECT_TRUE(t.Locate(QStringLiteral("Name"), QStringLiteral("It's; DROP TABLE Events"), {}));
+}
+
+} // namespace
+
+#include "DataSetTest.moc"

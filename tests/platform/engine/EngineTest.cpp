@@ -1,0 +1,506 @@
+// The database engine against real SQLite files in a temporary folder.
+#include "DBEngine.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace DBEngine;
+
+namespace {
+
+TFieldDesc Fld(const char* name, TFieldType type, int size = 0, bool required = false) {
+    return {QString::fromLatin1(name), type, size, required};
+}
+
+TIndexDesc Idx(const char* name, QStringList fields, bool primary = false, bool unique = false,
+               bool noCase = false) {
+    return {QString::fromLatin1(name), fields, primary, unique, noCase};
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Db = TDatabase::Open(Dir.path());
+    }
+
+    // Items(Id autoinc primary, Cat integer, Name string 20, Price currency,
+    // Photo graphic) with a case-insensitive index ByCatName (Cat, Name).
+    void CreateItems() {
+        TTableSchema s;
+        s.Name = QStringLiteral("Items");
+        s.Fields = {Fld("Id", ftAutoInc), Fld("Cat", ftInteger), Fld("Name", ftString, 20, true),
+                    Fld("Price", ftCurrency), Fld("Photo", ftGraphic)};
+        s.Indexes = {Idx("", {"Id"}, true), Idx("ByCatName", {"Cat", "Name"}, false, false, true),
+                     Idx("ByName", {"Name"}, false, true)};
+        Db->CreateTable(s);
+    }
+
+    TEngineRecord Add(TTableCursor& c, qint64 cat, const String& name, double price = 1.0) {
+        return c.Insert({TValue(), TValue(cat), TValue(name), TValue(price), TValue()});
+    }
+
+    static QStringList Names(const std::vector<TEngineRecord>& rows) {
+        QStringList n;
+        for (const auto& r : rows)
+            n << r.Values[2].toString();
+        return n;
+    }
+
+    // Every record, walked in pages of `page` in the given direction.
+    static std::vector<TEngineRecord> Walk(TCursor& c, bool forward, int page) {
+        std::vector<TEngineRecord> all;
+        std::vector<TEngineRecord> rows = c.Fetch(nullptr, forward, page);
+        while (!rows.empty()) {
+            all.insert(all.end(), rows.begin(), rows.end());
+            const TEngineRecord last = rows.back();
+            rows = c.Fetch(&last, forward, page);
+        }
+        return all;
+    }
+
+    QTemporaryDir Dir;
+    TDatabasePtr Db;
+};
+
+TEST_F(EngineTest, TableNamesIgnoreCaseAndTheOldSuffix) {
+    CreateItems();
+    for (const char* name : {"Items", "ITEMS.DB", "items.db", "iTeMs"})
+        EXPECT_EQ(Db->ResolveTable(QString::fromLatin1(name)), QStringLiteral("Items")) << name;
+    try {
+        TTableCursor c(Db, QStringLiteral("Missing.DB"));
+        FAIL() << "opened a missing table";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(0), ecTableNotFound);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Missing.DB")));
+    }
+    try {
+        TDatabase::Open(Dir.filePath(QStringLiteral("nowhere")));
+        FAIL() << "opened a missing directory";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(0), ecDirectoryNotFound);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nowhere")));
+    }
+    // One connection per directory; the schema is read back from the file.
+    EXPECT_EQ(TDatabase::Open(Dir.path() + QStringLiteral("/.")), Db);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QDir(Dir.path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(),
+                     &raw),
+        SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+TEST_F(EngineTest, SchemaIsStoredWithTheTable) {
+    CreateItems();
+    const String path = Dir.path();
+    Db.reset(); // the last user closes the connection
+    Db = TDatabase::Open(path);
+    const TTableSchema& s = Db->Schema(QStringLiteral("items.DB"));
+    ASSERT_EQ(s.Fields.size(), 5u);
+    EXPECT_EQ(s.Fields[2].Name, QStringLiteral("Name"));
+    EXPECT_EQ(s.Fields[2].Size, 20);
+    EXPECT_TRUE(s.Fields[2].Required);
+    EXPECT_EQ(s.Fields[3].Type, ftCurrency);
+    EXPECT_EQ(s.Fields[4].Type, ftGraphic);
+    const TIndexDesc* ix = s.FindIndex(QStringLiteral("bycatname"));
+    ASSERT_NE(ix, nullptr);
+    EXPECT_EQ(ix->Fields, QStringList({"Cat", "Name"}));
+    EXPECT_TRUE(ix->CaseInsensitive);
+    ASSERT_NE(s.PrimaryIndex(), nullptr);
+    EXPECT_EQ(s.PrimaryIndex()->Fields, QStringList({"Id"}));
+}
+
+TEST_F(EngineTest, StoredFormsOfValues) {
+    struct Case {
+        TFieldType type;
+        QVariant in;
+        QVariant stored;
+    } cases[] = {
+        {ftDate, 36526.0, QStringLiteral("2000-01-01")},
+        {ftTime, 0.75, QStringLiteral("18:00:00")},
+        {ftDateTime, 36526.5, QStringLiteral("2000-01-01 12:00:00")},
+        {ftBoolean, true, qint64(1)},
+        {ftInteger, QStringLiteral(" 42 "), qint64(42)},
+        {ftCurrency, QStringLiteral("2.5"), 2.5},
+    };
+    for (const Case& c : cases) {
+        const TValue stored = ToStorage(c.type, c.in);
+        EXPECT_EQ(stored, c.stored) << FieldTypeName(c.type).toStdString();
+        EXPECT_EQ(ToStorage(c.type, FromStorage(c.type, stored)), stored);
+    }
+    EXPECT_THROW(ToStorage(ftInteger, QStringLiteral("12a")), EConvertError);
+    EXPECT_THROW(ToStorage(ftDate, QStringLiteral("2001-02-30")), EConvertError);
+}
+
+TEST_F(EngineTest, KeysetPagingCrossesLongRunsOfEqualKeysBothWays) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    // Three categories of 150 rows each; names repeat within a category.
+    std::vector<std::pair<qint64, String>> expected;
+    for (int i = 0; i < 450; ++i) {
+        const qint64 cat = (i * 7) % 3;
+        const String name = QStringLiteral("n%1").arg(i % 2);
+        const String unique = name + QStringLiteral("-%1").arg(i);
+        Add(c, cat, unique);
+    }
+    c.SetIndexFields({QStringLiteral("Cat")});
+    EXPECT_EQ(c.IndexName(), QStringLiteral("ByCatName"));
+    c.SetIndex(QString());
+    // Primary order, pages of 7, forward and backward.
+    const auto fwd = Walk(c, true, 7);
+    ASSERT_EQ(fwd.size(), 450u);
+    for (size_t i = 1; i < fwd.size(); ++i)
+        EXPECT_LT(fwd[i - 1].RowId, fwd[i].RowId);
+
+    // A non-unique key with long runs: every row once, in (Cat, Name, rowid) order.
+    TTableSchema s;
+    s.Name = QStringLiteral("Runs");
+    s.Fields = {Fld("K", ftInteger), Fld("V", ftString, 10)};
+    s.Indexes = {Idx("ByK", {"K"})};
+    Db->CreateTable(s);
+    TTableCursor r(Db, QStringLiteral("Runs"));
+    for (int i = 0; i < 600; ++i)
+        r.Insert(
+            {TValue(qint64(i % 3 == 0 ? 1 : (i % 3 == 1 ? 2 : 3))), TValue(QString::number(i))});
+    r.Insert({TValue(), TValue(QStringLiteral("null"))});
+    r.SetIndex(QStringLiteral("ByK"));
+    for (int page : {1, 5, 64, 1000}) {
+        const auto f = Walk(r, true, page);
+        const auto b = Walk(r, false, page);
+        ASSERT_EQ(f.size(), 601u) << page;
+        ASSERT_EQ(b.size(), 601u) << page;
+        EXPECT_EQ(f.front().Values[1].toString(), QStringLiteral("null")); // nulls sort first
+        for (size_t i = 1; i < f.size(); ++i) {
+            EXPECT_LT(r.CompareRecords(f[i - 1], f[i]), 0) << page << " at " << i;
+            EXPECT_EQ(f[i].RowId, b[b.size() - 1 - i].RowId);
+        }
+    }
+    // Paging back from the middle of a run continues into the earlier run.
+    const auto f = Walk(r, true, 50);
+    const auto back = r.Fetch(&f[250], false, 3);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].RowId, f[249].RowId);
+    EXPECT_EQ(back[2].RowId, f[247].RowId);
+}
+
+TEST_F(EngineTest, KeySearchExactAndNearestOnPrefixes) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    Add(c, 1, QStringLiteral("apple"));
+    Add(c, 1, QStringLiteral("Banana"));
+    Add(c, 2, QStringLiteral("cherry"));
+    Add(c, 2, QStringLiteral("Date"));
+    Add(c, 4, QStringLiteral("elder"));
+    c.SetIndex(QStringLiteral("ByCatName"));
+    struct Case {
+        std::vector<TValue> key;
+        bool nearest;
+        bool found;
+        const char* name;
+    } cases[] = {
+        {{qint64(1)}, false, true, "apple"},
+        {{qint64(2), QStringLiteral("DATE")}, false, true, "Date"}, // case-insensitive index
+        {{qint64(1), QStringLiteral("b")}, false, false, ""},
+        {{qint64(1), QStringLiteral("b")}, true, true, "Banana"},
+        {{qint64(3)}, false, false, ""},
+        {{qint64(3)}, true, true, "elder"},
+        {{qint64(5)}, true, false, ""},
+        {{qint64(2), QStringLiteral("zzz")}, true, true, "elder"},
+    };
+    for (const Case& k : cases) {
+        TEngineRecord rec;
+        const bool found = c.FindKey(k.key, k.nearest, rec);
+        EXPECT_EQ(found, k.found) << k.key[0].toString().toStdString() << " nearest " << k.nearest;
+        if (found) {
+            EXPECT_EQ(rec.Values[2].toString(), QString::fromLatin1(k.name));
+        }
+    }
+    // The record for the key of a record buffer.
+    TEngineRecord probe;
+    probe.Values = {TValue(), qint64(2), QStringLiteral("CHERRY"), TValue(), TValue()};
+    TEngineRecord rec;
+    ASSERT_TRUE(c.SetToKeyOf(probe, rec));
+    EXPECT_EQ(rec.Values[2].toString(), QStringLiteral("cherry"));
+    TEngineRecord next;
+    ASSERT_TRUE(c.GetNext(next));
+    EXPECT_EQ(next.Values[2].toString(), QStringLiteral("Date"));
+}
+
+TEST_F(EngineTest, RangesAndMasterDetailKeys) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    for (int cat = 1; cat <= 4; ++cat)
+        for (const char* n : {"a", "b", "c"})
+            Add(c, cat, QString::fromLatin1(n) + QString::number(cat));
+    c.SetIndex(QStringLiteral("ByCatName"));
+    struct Case {
+        std::vector<TValue> start;
+        bool startExcl;
+        std::vector<TValue> end;
+        bool endExcl;
+        QStringList names;
+    } cases[] = {
+        {{qint64(2)},
+         false,
+         {qint64(2)},
+         false,
+         {"a2", "b2", "c2"}}, // master-detail: one master value
+        {{qint64(2)}, false, {qint64(3)}, false, {"a2", "b2", "c2", "a3", "b3", "c3"}},
+        {{qint64(2)}, true, {qint64(4)}, true, {"a3", "b3", "c3"}},
+        {{qint64(1), QStringLiteral("b")},
+         false,
+         {qint64(2), QStringLiteral("a2")},
+         false,
+         {"b1", "c1", "a2"}},
+        {{}, false, {qint64(1)}, false, {"a1", "b1", "c1"}},
+        {{qint64(9)}, false, {}, false, {}},
+    };
+    for (const Case& k : cases) {
+        c.SetRange(k.start, k.startExcl, k.end, k.endExcl);
+        QStringList fwd = Names(Walk(c, true, 2));
+        QStringList bwd = Names(Walk(c, false, 2));
+        std::reverse(bwd.begin(), bwd.end());
+        EXPECT_EQ(fwd, k.names);
+        EXPECT_EQ(bwd, k.names);
+        EXPECT_EQ(c.RecordCount(), k.names.size());
+    }
+    // Outside the range a key search finds nothing; a bookmark there is not valid.
+    c.SetRange({qint64(2)}, false, {qint64(2)}, false);
+    TEngineRecord rec;
+    EXPECT_FALSE(c.FindKey({qint64(3)}, true, rec));
+    ASSERT_TRUE(c.FindKey({qint64(1)}, true, rec)); // before the range: its first record
+    EXPECT_EQ(rec.Values[2].toString(), QStringLiteral("a2"));
+    c.ResetRange();
+    ASSERT_TRUE(c.FindKey({qint64(4)}, false, rec));
+    c.SetRange({qint64(2)}, false, {qint64(2)}, false);
+    EXPECT_FALSE(c.FetchBookmark(rec.Bookmark, rec));
+}
+
+TEST_F(EngineTest, FiltersSkipRejectedRowsByPriority) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    for (int i = 1; i <= 40; ++i)
+        Add(c, i, QStringLiteral("n%1").arg(i));
+    c.SetIndex(QStringLiteral("ByCatName"));
+    std::vector<int> calls;
+    int client = 0;
+    const TFilterHandle even =
+        c.AddFilter(&client, 2, [&](void* data, const TEngineRecord& r, qint64) {
+            EXPECT_EQ(data, &client);
+            calls.push_back(2);
+            return int(r.Values[1].toLongLong() % 2 == 0);
+        });
+    const TFilterHandle small = c.AddFilter(nullptr, 1, [&](void*, const TEngineRecord& r, qint64) {
+        calls.push_back(1);
+        return int(r.Values[1].toLongLong() <= 10);
+    });
+    // Added filters take part only once activated.
+    EXPECT_EQ(c.RecordCount(), 40);
+    c.ActivateFilter(even, true);
+    c.ActivateFilter(small, true);
+    calls.clear();
+    TEngineRecord rec;
+    ASSERT_TRUE(c.FindKey({qint64(1)}, true, rec));
+    EXPECT_EQ(rec.Values[1].toLongLong(), 2);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], 1); // the lower priority runs first
+    EXPECT_EQ(calls[1], 2);
+    EXPECT_EQ(Names(Walk(c, true, 2)), QStringList({"n2", "n4", "n6", "n8", "n10"}));
+    EXPECT_EQ(Names(Walk(c, false, 3)), QStringList({"n10", "n8", "n6", "n4", "n2"}));
+    EXPECT_EQ(c.RecordCount(), 5);
+    c.ActivateFilter(small, false);
+    EXPECT_EQ(c.RecordCount(), 20);
+    c.DropFilter(even);
+    EXPECT_EQ(c.RecordCount(), 40);
+    EXPECT_THROW(c.DropFilter(even), EDBEngineError);
+}
+
+TEST_F(EngineTest, BookmarksSurviveOtherRowsChanging) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    std::vector<TEngineRecord> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(Add(c, 1, QStringLiteral("n%1").arg(i)));
+    const qint64 mark = rows[5].Bookmark;
+    TTableCursor other(Db, QStringLiteral("Items"));
+    other.Delete(rows[4]);
+    other.Delete(rows[6]);
+    for (int i = 0; i < 5; ++i)
+        Add(other, 1, QStringLiteral("m%1").arg(i));
+    TEngineRecord rec;
+    ASSERT_TRUE(c.FetchBookmark(mark, rec));
+    EXPECT_EQ(rec.Values[2].toString(), QStringLiteral("n5"));
+    const auto next = c.Fetch(&rec, true, 1);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].Values[2].toString(), QStringLiteral("n7"));
+    other.Delete(rec);
+    EXPECT_FALSE(c.FetchBookmark(mark, rec));
+}
+
+TEST_F(EngineTest, WritesAndRefusalOfRowsChangedElsewhere) {
+    CreateItems();
+    TTableCursor a(Db, QStringLiteral("Items"));
+    TTableCursor b(Db, QStringLiteral("Items"));
+    const TEngineRecord ins = Add(a, 1, QStringLiteral("first"), 3.5);
+    EXPECT_EQ(ins.Values[0].toLongLong(), ins.RowId); // auto-increment is the row identity
+    EXPECT_EQ(ins.Values[3].toDouble(), 3.5);
+
+    std::vector<TValue> v = ins.Values;
+    v[2] = QStringLiteral("second");
+    const TEngineRecord mod = b.Modify(ins, v);
+    EXPECT_EQ(mod.Values[2].toString(), QStringLiteral("second"));
+
+    // Cursor a still holds the record as it read it: both writes are refused.
+    v[2] = QStringLiteral("third");
+    for (int op = 0; op < 2; ++op) {
+        try {
+            if (op == 0)
+                a.Modify(ins, v);
+            else
+                a.Delete(ins);
+            FAIL() << "a stale record was written";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), ecRecordChanged);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("changed by another user")));
+        }
+    }
+    TEngineRecord now;
+    ASSERT_TRUE(a.FetchBookmark(ins.Bookmark, now));
+    EXPECT_EQ(now.Values[2].toString(), QStringLiteral("second"));
+
+    // Another process changes the row through its own connection.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QDir(Dir.path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(),
+                     &raw),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE Items SET Price = 9 WHERE Name = 'second'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_THROW(a.Modify(now, v), EDBEngineError);
+    ASSERT_TRUE(a.FetchBookmark(ins.Bookmark, now));
+    EXPECT_EQ(now.Values[3].toDouble(), 9.0);
+    a.Delete(now);
+    EXPECT_EQ(a.RecordCount(), 0);
+    try {
+        a.Delete(now);
+        FAIL();
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(0), ecRecordDeleted);
+    }
+}
+
+TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    Add(c, 1, QStringLiteral("same"));
+    struct Case {
+        std::function<void()> action;
+        int code;
+        const char* mentions;
+    } cases[] = {
+        {[&] { Add(c, 2, QStringLiteral("same")); }, ecKeyViolation, "Items"},
+        {[&] {
+             c.Insert({TValue(), qint64(1), TValue(), TValue(), TValue()});
+         },
+         ecRequiredField, "Name"},
+        {[&] { c.SetIndex(QStringLiteral("NoSuch")); }, ecIndexNotFound, "NoSuch"},
+        {[&] { c.SetIndexFields({QStringLiteral("Price")}); }, ecIndexNotFound, "Price"},
+        {[&] {
+             TQueryCursor q(Db, QStringLiteral("select nonsense from Items"), {}, false, false);
+         },
+         ecEngineFailure, "select nonsense from Items"},
+        {[&] { TTableCursor(Db, QStringLiteral("Items"), true).Insert({}); }, ecReadOnly, "Items"},
+    };
+    for (const Case& k : cases) {
+        try {
+            k.action();
+            ADD_FAILURE() << "no error for " << k.mentions;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), k.code) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(k.mentions))) << e.what();
+        }
+    }
+    try {
+        Add(c, 2, QStringLiteral("same"));
+    } catch (const EDBEngineError& e) {
+        ASSERT_EQ(e.ErrorCount(), 2);
+        EXPECT_EQ(e.ErrorCode(1), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    EXPECT_EQ(c.RecordCount(), 1);
+}
+
+TEST_F(EngineTest, BlobReadsTheStoredValue) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    const QByteArray picture("\x89PNG\0\x01\x02", 7);
+    TEngineRecord r = c.Insert({TValue(), qint64(1), QStringLiteral("pic"), 1.0, picture});
+    TEngineRecord at;
+    ASSERT_TRUE(c.FindKey({qint64(r.RowId)}, false, at));
+    EXPECT_EQ(c.ReadBlob(4).toByteArray(), picture);
+    // A buffer edited but not written does not change what is read.
+    r.Values[4] = QByteArray("edited");
+    EXPECT_EQ(c.ReadStored(r, 4).toByteArray(), picture);
+}
+
+TEST_F(EngineTest, QueriesLiveAndReadOnlyWithBoundParameters) {
+    CreateItems();
+    TTableCursor c(Db, QStringLiteral("Items"));
+    for (int i = 1; i <= 5; ++i)
+        Add(c, i, QStringLiteral("n%1").arg(i), i * 10.0);
+    struct Case {
+        const char* sql;
+        bool live;
+    } cases[] = {
+        {"select * from items", true},
+        {"SELECT Name, Price FROM Items i WHERE Cat > :c ORDER BY Name", true},
+        {"select Name, count(*) from Items group by Name", false},
+        {"select distinct Cat from Items", false},
+        {"select a.Name from Items a, Items b", false},
+        {"select upper(Name) from Items", false},
+    };
+    for (const Case& k : cases) {
+        TQueryCursor q(Db, QString::fromLatin1(k.sql), {{QStringLiteral("C"), qint64(2)}}, true,
+                       false);
+        EXPECT_EQ(q.Live(), k.live) << k.sql;
+        EXPECT_EQ(q.CanModify(), k.live) << k.sql;
+    }
+    TQueryCursor q(
+        Db, QStringLiteral("select Name, Price from Items where Cat >= :lo order by Cat desc"),
+        {{QStringLiteral("lo"), qint64(4)}}, true, false);
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.Schema().Fields[1].Type, ftCurrency);
+    auto rows = q.Fetch(nullptr, true, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Values[0].toString(), QStringLiteral("n5"));
+    // A value with quotes and a statement in it stays data.
+    const String evil = QStringLiteral("x'); DROP TABLE Items; --\"");
+    q.Modify(rows[0], {evil, 55.0});
+    TQueryCursor check(Db, QStringLiteral("select Name from Items where Name = ?"),
+                       {{String(), evil}}, false, false);
+    ASSERT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check.Fetch(nullptr, true, 1)[0].Values[0].toString(), evil);
+    EXPECT_FALSE(Db->FindTable(QStringLiteral("Items")).isEmpty());
+    EXPECT_THROW(check.Modify(check.Fetch(nullptr, true, 1)[0], {QStringLiteral("z")}),
+                 EDBEngineError);
+    // Unidirectional results walk forward only.
+    TQueryCursor uni(Db, QStringLiteral("select Name from Items order by Cat"), {}, false, true);
+    const auto first = uni.Fetch(nullptr, true, 2);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(uni.Fetch(&first[1], true, 10).size(), 3u);
+    EXPECT_THROW(uni.Fetch(&first[1], false, 1), EDBEngineError);
+    EXPECT_THROW(TQueryCursor(Db, QStringLiteral("select * from Items where Cat = :missing"), {},
+                              false, false),
+                 EDBEngineError);
+}
+
+} // namespace
