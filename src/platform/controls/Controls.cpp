@@ -971,8 +971,7 @@ TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons b
 }
 
 TShiftState KeyboardStateToShiftState() {
-    return ShiftStateFromQt(QGuiApplication::queryKeyboardModifiers(),
-                            QGuiApplication::mouseButtons());
+    return ShiftStateFromQt(InputModifiers(), QGuiApplication::mouseButtons());
 }
 
 void RegisterControlClasses() {

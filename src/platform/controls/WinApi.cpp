@@ -208,8 +208,22 @@ HWND GetFocus() {
     return QApplication::focusWidget();
 }
 
+namespace {
+Qt::KeyboardModifiers& LastModifiers() {
+    static Qt::KeyboardModifiers modifiers;
+    return modifiers;
+}
+} // namespace
+
+void SetInputModifiers(Qt::KeyboardModifiers modifiers) {
+    LastModifiers() = modifiers;
+}
+Qt::KeyboardModifiers InputModifiers() {
+    return LastModifiers();
+}
+
 short GetKeyState(int vk) {
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers mods = LastModifiers();
     const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     bool down = false;
     switch (vk) {

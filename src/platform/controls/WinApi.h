@@ -35,6 +35,10 @@ TPoint GetCursorPos();
 HWND GetFocus();
 // State of a key: the high bit set when down (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON).
 short GetKeyState(int virtualKey);
+// The modifier keys of the input event being handled (Qt's own record does
+// not follow events sent within the program).
+void SetInputModifiers(Qt::KeyboardModifiers modifiers);
+Qt::KeyboardModifiers InputModifiers();
 
 // System metrics from Qt's screen and style; tests may override any of them.
 int GetSystemMetrics(int index);

@@ -151,6 +151,7 @@ bool TWindowHost::Deliver(QEvent* event, UINT msg, WPARAM wParam, LPARAM lParam,
 
 bool TWindowHost::Translate(QEvent* event) {
     QWidget* self = AsWidget();
+    if (auto* input = dynamic_cast<QInputEvent*>(event)) SetInputModifiers(input->modifiers());
     switch (event->type()) {
     case QEvent::KeyPress:
         if (auto* win = qobject_cast<TWinControl*>(FControl))
@@ -301,7 +302,7 @@ bool DeliverSyntheticKey(TWindowHost* host, const TMessage& m) {
         const Qt::Key key = QtKeyFromVirtualKey(WORD(m.WParam));
         if (key == Qt::Key_unknown) return false;
         QKeyEvent e(m.Msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key,
-                    QGuiApplication::queryKeyboardModifiers());
+                    InputModifiers());
         return host->DefaultEvent(&e);
     }
     if (m.Msg == WM_CHAR) {

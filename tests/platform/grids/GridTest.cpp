@@ -1,0 +1,144 @@
+// The string grid driven with real keys and mouse, its geometry, scrolling
+// through WM_VSCROLL and the in-place editor.
+#include "Forms.h"
+#include "Grids.h"
+#include "QtPrinters.h"
+#include "WinApi.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGridClasses();
+        form = new TForm(nullptr);
+        form->SetBounds(100, 100, 400, 300);
+        grid = new TStringGrid(form);
+        grid->SetParent(form);
+        grid->SetBounds(0, 0, 300, 150); // 5 rows of 24 + lines fit, with a scroll bar
+        grid->SetColCount(4);
+        grid->SetRowCount(20);
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid->SetCells(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        grid->SetFocus();
+        QTRY_VERIFY(grid->Focused());
+    }
+    void TearDown() override { delete form; }
+
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+
+    TForm* form = nullptr;
+    TStringGrid* grid = nullptr;
+};
+
+TEST_F(GridTest, CellGeometryAndHitTesting) {
+    const int line = grid->GridLineWidth();
+    EXPECT_EQ(grid->CellRect(0, 0), Rect(0, 0, 64, 24));
+    EXPECT_EQ(grid->CellRect(1, 1), Rect(64 + line, 24 + line, 128 + line, 48 + line));
+    EXPECT_EQ(grid->CellRect(1, 19), TRect()); // below the visible rows
+    const TGridCoord hit = grid->MouseCoord(70, 30);
+    EXPECT_EQ(hit, (TGridCoord{1, 1}));
+    EXPECT_EQ(grid->MouseCoord(-5, 10), (TGridCoord{-1, -1}));
+    EXPECT_GT(grid->VisibleRowCount(), 2);
+    EXPECT_LT(grid->VisibleRowCount(), 19);
+}
+
+TEST_F(GridTest, KeyboardNavigationScrollsTheCurrentCellIntoView) {
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int col, row;
+    };
+    const int page = grid->VisibleRowCount();
+    const Step steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, 1, 2},
+        {Qt::Key_Right, Qt::NoModifier, 2, 2},
+        {Qt::Key_End, Qt::NoModifier, 3, 2},
+        {Qt::Key_Home, Qt::NoModifier, 1, 2},
+        {Qt::Key_PageDown, Qt::NoModifier, 1, 2 + page},
+        {Qt::Key_End, Qt::ControlModifier, 1, 19},
+        {Qt::Key_Up, Qt::NoModifier, 1, 18},
+        {Qt::Key_Home, Qt::ControlModifier, 1, 1},
+        {Qt::Key_Up, Qt::NoModifier, 1, 1}, // stays on the first data row
+    };
+    for (const Step& s : steps) {
+        Key(s.key, s.mods);
+        EXPECT_EQ(grid->Col(), s.col) << QTest::toString(s.key);
+        EXPECT_EQ(grid->Row(), s.row) << QTest::toString(s.key);
+        EXPECT_FALSE(IsRectEmpty(grid->CellRect(grid->Col(), grid->Row())))
+            << "current cell out of view";
+    }
+}
+
+TEST_F(GridTest, VerticalScrollMessagesMoveTheTopRow) {
+    struct ScrollCase {
+        int code, position, expectedTop;
+    };
+    const int maxTop = 20 - grid->VisibleRowCount();
+    const ScrollCase cases[] = {
+        {SB_LINEDOWN, 0, 2},      {SB_LINEDOWN, 0, 3},    {SB_LINEUP, 0, 2},
+        {SB_THUMBPOSITION, 7, 7}, {SB_BOTTOM, 0, maxTop}, {SB_PAGEDOWN, 0, maxTop},
+        {SB_TOP, 0, 1},           {SB_THUMBTRACK, 9, 1}, // no thumb tracking by default
+    };
+    for (const ScrollCase& c : cases) {
+        grid->Perform(WM_VSCROLL, MakeWParam(c.code, c.position));
+        EXPECT_EQ(grid->TopRow(), c.expectedTop) << "code " << c.code;
+    }
+    grid->SetOptions(grid->Options() + goThumbTracking);
+    grid->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 9));
+    EXPECT_EQ(grid->TopRow(), 9);
+}
+
+TEST_F(GridTest, ClickSelectsAndShiftClickExtendsTheRange) {
+    const TRect a = grid->CellRect(2, 2);
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(a.Left + 5, a.Top + 5));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 2);
+    const TRect b = grid->CellRect(3, 4);
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(b.Left + 5, b.Top + 5));
+    EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 3, 4}));
+    // A click on a fixed cell changes nothing.
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(grid->Col(), 3);
+}
+
+TEST_F(GridTest, TypingEditsTheCellAndEscLeavesTheEditor) {
+    grid->SetOptions(grid->Options() + goEditing);
+    QTest::keyClicks(grid->Widget(), "xy");
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(1, 1), "xy");
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_TRUE(grid->Focused());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "1:2");
+    Key(Qt::Key_Down); // the editor hands row moves to the grid
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "1:3");
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(GridTest, ColumnSizingByDraggingTheTitleBorder) {
+    grid->SetOptions(grid->Options() + goColSizing);
+    const TRect title = grid->CellRect(1, 0);
+    QWidget* w = grid->Widget();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(title.Right, 10));
+    QTest::mouseMove(w, QPoint(title.Right + 30, 10));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(title.Right + 30, 10));
+    EXPECT_EQ(grid->ColWidths(1), 94);
+}
+
+} // namespace
