@@ -1,0 +1,43 @@
+// Writes the sample tables into a data directory:
+//   cellaris_datagen <directory>
+// The directory must exist and hold no tables yet.
+#include "SampleRows.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+
+using namespace DBEngine;
+
+namespace {
+
+void WriteTable(const TDatabasePtr& db, const SampleTable& table) {
+    db->CreateTable(table.Schema);
+    TTableCursor cursor(db, table.Schema.Name);
+    for (const auto& row : table.Rows) {
+        std::vector<TValue> stored;
+        for (size_t i = 0; i < row.size(); ++i)
+            stored.push_back(ToStorage(table.Schema.Fields[i].Type, row[i]));
+        cursor.Insert(stored);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv); // fonts for the posters
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: cellaris_datagen <data directory>\n");
+        return 2;
+    }
+    try {
+        TDatabasePtr db = TDatabase::Open(QString::fromLocal8Bit(argv[1]));
+        TWriteTransaction transaction(db.get());
+        for (const SampleTable& table : MakeSampleTables())
+            WriteTable(db, table);
+        transaction.Commit();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "cellaris_datagen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
