@@ -209,7 +209,7 @@ void TCustomForm::Close() {
 void TCustomForm::Release() {
     QPointer<TCustomForm> self(this);
     QMetaObject::invokeMethod(
-        qApp, [self] { delete self.data(); }, Qt::QueuedConnection);
+        qApp, [self] { Free(self.data()); }, Qt::QueuedConnection);
 }
 
 bool TCustomForm::Active() const {
@@ -381,8 +381,11 @@ void TScreen::RemoveForm(TCustomForm* form) {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
+TApplication::~TApplication() = default;
 
-void TApplication::Initialize() {
+void TApplication::Initialize(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) FQtApplication = std::make_unique<QApplication>(argc, argv);
+    RegisterControlClasses();
 }
 
 void TApplication::Run() {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <map>
 
+class QApplication;
 class QEventLoop;
 
 namespace Forms {
@@ -102,8 +103,22 @@ public:
 
     void WndProc(TMessage& message) override;
     void Loaded() override;
+    // OnDestroy runs here, while the form's handlers still exist.
+    void BeforeDestruction() override { DoDestroy(); }
 
 protected:
+    // The component of this form named `name`, of class T; raises
+    // EComponentError when the form resource has no such component.
+    template <class T> T* Required(const char* name) const {
+        auto* found = qobject_cast<T*>(FindComponent(QString::fromLatin1(name)));
+        if (!found)
+            throw EComponentError(QStringLiteral("%1 has no %2 named %3")
+                                      .arg(ClassName(),
+                                           QString::fromLatin1(T::staticMetaObject.className()),
+                                           QString::fromLatin1(name)));
+        return found;
+    }
+
     void CreateParams(TCreateParams& params) override;
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
@@ -172,7 +187,10 @@ class TApplication : public TComponent {
     Q_OBJECT
 public:
     explicit TApplication(TComponent* AOwner);
-    void Initialize();
+    ~TApplication() override;
+    // Starts the application: the Qt application object for this process and
+    // the platform's registries.
+    void Initialize(int& argc, char** argv);
     // Creates a form of class T owned by the application; the first one
     // becomes the main form.
     template <class T> void CreateForm(T*& reference) {
@@ -196,6 +214,7 @@ public:
     TExceptionEvent OnException;
 
 private:
+    std::unique_ptr<QApplication> FQtApplication;
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
     String FTitle = QStringLiteral("Cellaris");

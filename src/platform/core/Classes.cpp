@@ -134,9 +134,16 @@ void TComponent::Remove(TComponent* component) {
 void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
+        last->BeforeDestruction();
         RemoveComponent(last);
         delete last;
     }
+}
+
+void Free(TComponent* component) {
+    if (!component) return;
+    component->BeforeDestruction();
+    delete component;
 }
 
 void TComponent::Destroying() {

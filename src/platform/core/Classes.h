@@ -104,6 +104,9 @@ public:
     void RemoveComponent(TComponent* component);
     void DestroyComponents();
     void Destroying();
+    // Runs while the object is still whole, before its destructors: Free and
+    // the owner's DestroyComponents call it (a form's OnDestroy runs here).
+    virtual void BeforeDestruction() {}
 
     // `component` asks to be told (Notification with opRemove) when this one
     // is destroyed, although it is not this one's owner.
@@ -140,6 +143,9 @@ private:
     int FTag = 0;
     TComponentState FComponentState;
 };
+
+// Destroys a component the classic way: BeforeDestruction, then delete.
+void Free(TComponent* component);
 
 // ---- String lists -------------------------------------------------------------
 
