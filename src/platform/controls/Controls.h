@@ -167,7 +167,9 @@ public:
     int ClientHeight() const { return ClientRect().Height(); }
     void SetClientWidth(int value);
     void SetClientHeight(int value);
-    TPoint ClientOrigin() const;
+    // Screen position of the client area's top-left corner; controls whose
+    // client area is an inner widget (a list box's viewport) say so here.
+    virtual TPoint ClientOrigin() const;
     TPoint ClientToScreen(const TPoint& point) const;
     TPoint ScreenToClient(const TPoint& point) const;
 

@@ -146,6 +146,8 @@ TModalResult TCustomForm::ShowModal() {
     if (FModalLoop) throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     FModalResult = mrNone;
     HandleNeeded();
+    // The window that was active gets the activation back when this one closes.
+    QPointer<QWidget> previous = QApplication::activeWindow();
     FWidget->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
@@ -170,6 +172,7 @@ TModalResult TCustomForm::ShowModal() {
     }
     FVisible = false;
     OnHide(this);
+    if (previous && previous->isVisible()) previous->activateWindow();
     return FModalResult;
 }
 

@@ -204,6 +204,13 @@ TPoint GetCursorPos() {
     return TPoint(p.x(), p.y());
 }
 
+void SetWindowCursor(TControl* control, TCursor cursor) {
+    if (!control || !control->Widget()) return;
+    const QCursor shape = Screen()->CursorShape(cursor);
+    if (control->Widget()->cursor().shape() != shape.shape() || shape.shape() == Qt::BitmapCursor)
+        control->Widget()->setCursor(shape);
+}
+
 HWND GetFocus() {
     return QApplication::focusWidget();
 }

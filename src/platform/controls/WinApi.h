@@ -31,6 +31,9 @@ void ReleaseCapture();
 TControl* GetCapture();
 
 TPoint GetCursorPos();
+// Shows `cursor` over the control's window until the next change; a
+// WM_SETCURSOR handler uses it to choose the cursor for part of a window.
+void SetWindowCursor(TControl* control, TCursor cursor);
 // The widget with the keyboard focus, as a window handle.
 HWND GetFocus();
 // State of a key: the high bit set when down (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON).

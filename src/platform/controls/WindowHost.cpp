@@ -258,7 +258,10 @@ bool TWindowHost::TranslateKey(QKeyEvent* e, TWinControl* control) {
         LRESULT code = 0;
         Deliver(nullptr, WM_GETDLGCODE, vk, 0, &code);
         if (!guard) return true;
-        const bool wanted = (code & wantMask) || (code & DLGC_WANTALLKEYS);
+        // Each key is the control's only under its own code: a control that
+        // wants all keys (Enter, Esc) still leaves Tab and the arrows to the
+        // dialog unless it asks for them too.
+        const bool wanted = (code & wantMask) != 0;
         if (!wanted) {
             if (TCustomForm* form = GetParentForm(control)) {
                 if (form->Perform(CM_DIALOGKEY, vk, 0) != 0) return true;
@@ -277,6 +280,18 @@ bool TWindowHost::TranslateMouse(QEvent* event) {
     auto* e = static_cast<QMouseEvent*>(event);
     const QPoint p = e->position().toPoint();
     const UINT msg = MouseMessage(event->type(), e->button());
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press anywhere tells the form's active control to end any mode
+        // of its own (an open drop-down); LParam names the control pressed.
+        if (TCustomForm* form = GetParentForm(FControl)) {
+            TWinControl* active = form->ActiveControl();
+            if (active && active != FControl) {
+                QPointer<TControl> guard(FControl);
+                RunGuarded([&] { active->Perform(CM_CANCELMODE, 0, LPARAM(FControl)); });
+                if (!guard) return true;
+            }
+        }
+    }
     if (msg == WM_MOUSEMOVE) {
         LRESULT handled = 0;
         Deliver(nullptr, WM_SETCURSOR, WPARAM(AsWidget()),
@@ -284,11 +299,24 @@ bool TWindowHost::TranslateMouse(QEvent* event) {
         if (!FControl) return true;
     }
     Deliver(event, msg, MouseKeys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+    // The message went to the window under the mouse; it does not travel on
+    // to the parent as an ignored Qt event would.
+    event->accept();
     return true;
 }
 
 bool TWindowHost::TranslatePaint(QEvent* event) {
-    if (!FOwnPainting) return Deliver(event, WM_PAINT, 0, 0);
+    if (!FOwnPainting) {
+        // Qt paints a native widget in the default handling of WM_PAINT; a
+        // handler that draws over it afterwards gets this paint's canvas from
+        // GetDC or BeginPaint. Its painter opens at the first drawing call,
+        // so it must come after the default handling.
+        TCanvas dc(AsWidget());
+        BeginPaintScope scope(FControl, &dc);
+        const bool r = Deliver(event, WM_PAINT, 0, 0);
+        dc.Release();
+        return r;
+    }
     QPainter painter(AsWidget());
     TCanvas dc(&painter);
     BeginPaintScope scope(FControl, &dc);

@@ -29,6 +29,9 @@ enum TOperation { opInsert, opRemove };
 Q_ENUM_NS(TOperation)
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 Q_ENUM_NS(TDuplicates)
+// Horizontal alignment of text, shared by controls and fields.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+Q_ENUM_NS(TAlignment)
 } // namespace Classes
 using namespace Classes;
 

@@ -1057,8 +1057,12 @@ void TDataSet::UpdateBufferCount() {
     }
     const TEngineRecord center = FBuffers[size_t(FActiveRecord)].Rec;
     const int index = std::min(FActiveRecord, FBufferCount - 1);
+    // The current record stays current: so do its beginning and end marks.
+    const bool bof = FBof, eof = FEof;
     FBuffers.assign(size_t(FBufferCount), TRecordBuffer());
     FillWindowAround(center, index);
+    FBof = bof;
+    FEof = eof;
 }
 
 // ---- Window of records --------------------------------------------------------

@@ -15,8 +15,6 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFie
 Q_ENUM_NS(TDataSetState)
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 Q_ENUM_NS(TFieldKind)
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-Q_ENUM_NS(TAlignment)
 enum TDataEvent {
     deFieldChange,
     deRecordChange,
@@ -70,7 +68,7 @@ using TFieldSetTextEvent = TEvent<TField*, const String&>;
 
 class TField : public TComponent {
     Q_OBJECT
-    Q_PROPERTY(DB::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taLeftJustify")
     Q_PROPERTY(bool Calculated READ Calculated WRITE SetCalculated STORED false)
     // The published values are the ones set; unset they follow FieldName and the field's type.
@@ -413,6 +411,12 @@ public:
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     virtual qint64 RecordCount();
+    // Whether the dataset knows the number of its active record and its
+    // record count without walking its records (a query result does; a
+    // table walked by keyset seeks does not).
+    virtual bool IsSequenced() { return false; }
+    // The 1-based number of the active record, or -1 when not known.
+    virtual int RecNo() { return -1; }
     void Refresh();
     void Resync(TResyncModes mode);
     void UpdateCursorPos(); // puts the engine cursor on the active record

@@ -711,6 +711,18 @@ int TQuery::ExecSQL() {
     return FRowsAffected;
 }
 
+bool TQuery::IsSequenced() {
+    auto* cursor = dynamic_cast<DBEngine::TQueryCursor*>(Handle());
+    return cursor && !cursor->Live() && cursor->Bidirectional() && !cursor->HasActiveFilters();
+}
+
+int TQuery::RecNo() {
+    if (!IsSequenced() || State() == dsInsert) return -1;
+    const TRecordBuffer* b = ActiveBuffer();
+    // The rows of a read-only result are numbered from 1 by their bookmarks.
+    return b ? int(b->Rec.Bookmark) : -1;
+}
+
 void TQuery::ParamsChangedByMaster() {
     if (!Active() || ComponentState().Contains(csDestroying) || State() != dsBrowse) return;
     DisableControls();

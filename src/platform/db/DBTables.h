@@ -297,6 +297,10 @@ public:
 
     void ParamsChangedByMaster();
 
+    // A read-only, bidirectional, unfiltered result numbers its rows.
+    bool IsSequenced() override;
+    int RecNo() override;
+
 protected:
     std::unique_ptr<DBEngine::TCursor> CreateCursor() override;
     void InternalRefresh() override;

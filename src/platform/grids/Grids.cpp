@@ -510,14 +510,21 @@ void TCustomGrid::UpdateScrollBars() {
         (FScrollBars == ssVertical || FScrollBars == ssBoth) && FRowCount - FFixedRows > 1;
     const bool wantH =
         (FScrollBars == ssHorizontal || FScrollBars == ssBoth) && !FOptions.Contains(goRowSelect);
-    FVertBar->setVisible(wantV);
+    TScrollBarInfo vert;
+    vert.Visible = wantV;
+    vert.Min = std::min(FFixedRows, FRowCount - 1);
+    vert.Max = MaxTopRow();
+    vert.PageStep = std::max(1, VisibleRowCount());
+    vert.Position = FTopRow;
+    GetVertScrollInfo(vert);
+    FVertBar->setVisible(vert.Visible);
     FHorzBar->setVisible(wantH && MaxLeftCol() > FFixedCols);
     const bool hv = FVertBar->isVisible(), hh = FHorzBar->isVisible();
     FVertBar->setGeometry(w - extent, 0, extent, h - (hh ? extent : 0));
     FHorzBar->setGeometry(0, h - extent, w - (hv ? extent : 0), extent);
-    FVertBar->setRange(std::min(FFixedRows, FRowCount - 1), MaxTopRow());
-    FVertBar->setPageStep(std::max(1, VisibleRowCount()));
-    FVertBar->setValue(FTopRow);
+    FVertBar->setRange(vert.Min, vert.Max);
+    FVertBar->setPageStep(vert.PageStep);
+    FVertBar->setValue(vert.Position);
     FHorzBar->setRange(std::min(FFixedCols, FColCount - 1), MaxLeftCol());
     FHorzBar->setPageStep(std::max(1, VisibleColCount()));
     FHorzBar->setValue(FLeftCol);

@@ -6,6 +6,9 @@
 
 #include "Edit.h"
 
+#include <QPointer>
+#include "StdTypes.h"
+
 #include <vector>
 
 class QScrollBar;
@@ -34,8 +37,6 @@ enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, 
 Q_ENUM_NS(TGridState)
 enum TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
 Q_ENUM_NS(TGridDrawStateItem)
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-Q_ENUM_NS(TScrollStyle)
 } // namespace Grids
 using namespace Grids;
 
@@ -165,6 +166,14 @@ protected:
     // Called with the scroll bar's code and thumb position.
     virtual void Scroll(int bar, int code, int position);
     void UpdateScrollBars();
+    // What the vertical scroll bar shows: the grid's own rows by default
+    // (filled in before the call); a grid over a dataset shows the dataset's
+    // position instead.
+    struct TScrollBarInfo {
+        bool Visible = false;
+        int Min = 0, Max = 0, PageStep = 1, Position = 0;
+    };
+    virtual void GetVertScrollInfo(TScrollBarInfo& info) const {}
     void UpdateEdit();
     void HideEditor();
     void ShowEditor();
@@ -215,8 +224,9 @@ private:
     TScrollStyle FScrollBars = ssBoth;
     bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
-    QScrollBar* FVertBar = nullptr;
-    QScrollBar* FHorzBar = nullptr;
+    // Children of the window: gone with it.
+    QPointer<QScrollBar> FVertBar;
+    QPointer<QScrollBar> FHorzBar;
     bool FUpdatingBars = false;
     int FSizingIndex = -1;
     int FSizingPos = 0;
@@ -244,7 +254,7 @@ class TDrawGrid : public TCustomGrid {
     Q_PROPERTY(TGridOptions Options READ Options WRITE SetOptions)
     Q_CLASSINFO("default:Options",
                 "[goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect]")
-    Q_PROPERTY(Grids::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_PROPERTY(StdTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_CLASSINFO("default:ScrollBars", "ssBoth")
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")

@@ -3,6 +3,8 @@
 #include "Forms.h"
 #include "WindowHost.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -28,8 +30,11 @@ QLineEdit* TCustomEdit::LineEdit() const {
     return qobject_cast<QLineEdit*>(FWidget.data());
 }
 
-QWidget* TCustomEdit::CreateWindowHandle(const TCreateParams&) {
+QWidget* TCustomEdit::CreateWindowHandle(const TCreateParams& params) {
     auto* edit = new THostWidget<QLineEdit>(this, false);
+    // A multi-line edit draws its first line at the top of its formatting
+    // rectangle rather than centred in it.
+    if (params.Style & ES_MULTILINE) edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString&) {
         RunGuarded([this] { Perform(CN_COMMAND, MakeWParam(0, EN_CHANGE), 0); });
     });
@@ -39,7 +44,9 @@ QWidget* TCustomEdit::CreateWindowHandle(const TCreateParams&) {
 void TCustomEdit::CreateHandleDone() {
     QLineEdit* edit = LineEdit();
     const QSignalBlocker block(edit);
-    edit->setMaxLength(FMaxLength > 0 ? FMaxLength : kUnlimitedLength);
+    // MaxLength limits what the user types and pastes, as on the classic
+    // platform; text set by code is taken whole.
+    edit->setMaxLength(kUnlimitedLength);
     edit->setFrame(FBorderStyle != bsNone);
     edit->setReadOnly(FReadOnly);
     edit->setEchoMode(FPasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
@@ -115,8 +122,12 @@ void TCustomEdit::SetCharCase(TEditCharCase value) {
 
 void TCustomEdit::SetMaxLength(int value) {
     FMaxLength = std::max(0, value);
-    if (QLineEdit* edit = LineEdit())
-        edit->setMaxLength(FMaxLength > 0 ? FMaxLength : kUnlimitedLength);
+}
+
+int TCustomEdit::RoomForTyping() const {
+    QLineEdit* edit = LineEdit();
+    if (!edit || FMaxLength <= 0) return kUnlimitedLength;
+    return std::max(0, FMaxLength - int(edit->text().size() - edit->selectedText().size()));
 }
 
 void TCustomEdit::SetReadOnly(bool value) {
@@ -184,16 +195,35 @@ void TCustomEdit::Undo() {
     Perform(WM_UNDO);
 }
 
+namespace {
+// The area QLineEdit lays its text out in before text margins: the widget
+// inside its frame, in widget (client) coordinates.
+QRect LineEditInnerRect(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+}
+} // namespace
+
 void TCustomEdit::ApplyFormatRect() {
     QLineEdit* edit = LineEdit();
     if (!edit || !FHasFormatRect) return;
-    // The formatting rectangle becomes the text margins inside the frame.
-    const QRect contents = edit->contentsRect();
-    const int left = std::max(0, FFormatRect.Left - contents.left());
-    const int top = std::max(0, FFormatRect.Top - contents.top());
-    const int right = std::max(0, contents.right() + 1 - FFormatRect.Right);
-    const int bottom = std::max(0, contents.bottom() + 1 - FFormatRect.Bottom);
-    edit->setTextMargins(left, top, right, bottom);
+    // The formatting rectangle (client coordinates) becomes the text margins
+    // inside the frame; the text cannot go over the frame itself.
+    const QRect inner = LineEditInnerRect(edit);
+    const int left = std::max(0, FFormatRect.Left - inner.left());
+    const int top = std::max(0, FFormatRect.Top - inner.top());
+    const int right = std::max(0, inner.right() + 1 - FFormatRect.Right);
+    const int bottom = std::max(0, inner.bottom() + 1 - FFormatRect.Bottom);
+    const QMargins margins(left, top, right, bottom);
+    if (edit->textMargins() != margins) edit->setTextMargins(margins);
 }
 
 // The colours the edit draws its text in: the control's own, unless a
@@ -270,12 +300,19 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
         default:
             break;
         }
+        if (m.WParam >= 32 && RoomForTyping() == 0) return; // beyond MaxLength
         if (m.WParam >= 32 && FCharCase != ecNormal) {
             const String c = ApplyCase(QString(QChar(ushort(m.WParam))));
             m.WParam = c[0].unicode();
         }
         break;
     case WM_PASTE:
+        if (FMaxLength > 0) {
+            const String clip = QGuiApplication::clipboard()->text();
+            const int room = RoomForTyping();
+            if (!clip.isEmpty() && room > 0) edit->insert(clip.left(room));
+            return;
+        }
         edit->paste();
         return;
     case WM_CUT:
@@ -326,9 +363,8 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
         if (FHasFormatRect) {
             *r = FFormatRect;
         } else {
-            const QRect contents = edit->contentsRect();
             const QMargins margins = edit->textMargins();
-            *r = TRect::FromQRect(contents.marginsRemoved(margins));
+            *r = TRect::FromQRect(LineEditInnerRect(edit).marginsRemoved(margins));
         }
         return;
     }
@@ -342,8 +378,8 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
         }
         return;
     case EM_GETMARGINS:
-        m.Result = MakeLParam(kLineEditTextMargin + edit->textMargins().left(),
-                              kLineEditTextMargin + edit->textMargins().right());
+        // The space between the formatting rectangle and the text.
+        m.Result = MakeLParam(kLineEditTextMargin, kLineEditTextMargin);
         return;
     case EM_SCROLLCARET:
         edit->update();

@@ -71,6 +71,8 @@ protected:
 
 private:
     void ApplyFormatRect();
+    // Characters the user may still type or paste under MaxLength.
+    int RoomForTyping() const;
     void ApplyEditColors();
     String ApplyCase(const String& s) const;
 

@@ -1,0 +1,469 @@
+#include "IncCombo.h"
+
+#include <algorithm>
+
+// ---- TListBoxOptions --------------------------------------------------------------
+
+TListBoxOptions::TListBoxOptions(TCustomIncListBoxCombo* combo)
+    : TDropDownOptions(combo), FListCombo(combo) {
+}
+
+void TListBoxOptions::SetSorted(bool value) {
+    if (value && !FSorted && FListCombo) {
+        FSorted = value; // Sort reads it
+        FListCombo->Sort();
+    }
+    if (FListCombo && !FListCombo->UseValues() && FListCombo->DropDownList())
+        FListCombo->DropDownList()->SetSorted(value);
+    FSorted = value;
+}
+
+void TListBoxOptions::Assign(TPersistent* source) {
+    TDropDownOptions::Assign(source);
+    if (auto* other = qobject_cast<TListBoxOptions*>(source)) SetSorted(other->FSorted);
+}
+
+// ---- TDropDownList ----------------------------------------------------------------
+
+TDropDownList::TDropDownList(TComponent* AOwner, TCustomIncListBoxCombo* combo)
+    : TCustomListBox(AOwner), FCombo(combo) {
+    SetTabStop(false);
+    SetVisible(false);
+}
+
+void TDropDownList::CreateParams(TCreateParams& params) {
+    TCustomListBox::CreateParams(params);
+    // A pop-up on the desktop, above other windows, that never takes the focus.
+    params.Style = (params.Style & ~WS_CHILD) | WS_POPUP;
+    params.WindowClassStyle |= CS_SAVEBITS;
+    if (NewStyleControls()) params.ExStyle |= WS_EX_TOOLWINDOW;
+}
+
+void TDropDownList::CreateWnd() {
+    TCustomListBox::CreateWnd();
+    if (ComponentState().Contains(csDesigning)) return;
+    // Told that it has the focus, it draws its selection as focused; the
+    // keyboard focus itself stays in the combo.
+    TMessage m{WM_SETFOCUS, 0, 0, 0};
+    DefaultHandler(m);
+}
+
+void TDropDownList::ChooseSelected() {
+    const int index = ItemIndex();
+    if (index < 0) return;
+    TCustomIncListBoxCombo* combo = FCombo;
+    combo->WithoutSync([&] {
+        combo->FFound = true;
+        combo->SetText(Items()->Get(index));
+        combo->FValue = combo->ItemValue(index);
+        combo->NotifyChange();
+    });
+    combo->SelectAll();
+}
+
+void TDropDownList::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        if (!FCombo || !FCombo->CanModify() || Items()->Count() == 0) return;
+        QPointer<TDropDownList> self(this);
+        TCustomListBox::WndProc(m);
+        if (!self) return;
+        // Pressing shows the item in the combo at once; releasing chooses it.
+        ChooseSelected();
+        if (m.Msg == WM_LBUTTONUP && self) FCombo->CloseUp();
+        return;
+    }
+    default:
+        break;
+    }
+    TCustomListBox::WndProc(m);
+}
+
+// ---- TPrefixIndex -----------------------------------------------------------------
+
+namespace {
+
+String Fold(const String& s) {
+    String f = s;
+    for (QChar& c : f) {
+        const ushort u = c.unicode();
+        if (u >= 'a' && u <= 'z') c = QChar(ushort(u - 32));
+    }
+    return f;
+}
+
+int CommonLength(const String& a, const String& b) {
+    const int n = int(std::min(a.size(), b.size()));
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    int i = 0;
+    while (i < n && x[i] == y[i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void TPrefixIndex::Update(const QStringList& items, unsigned revision) {
+    if (FBuilt && revision == FRevision) return;
+    const int n = int(items.size());
+    FFolded.clear();
+    FFolded.reserve(n);
+    for (const String& s : items)
+        FFolded.append(Fold(s));
+    FOrder.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        FOrder[size_t(i)] = i;
+    std::sort(FOrder.begin(), FOrder.end(), [this](int a, int b) {
+        const int c = FFolded[a].compare(FFolded[b]);
+        return c < 0 || (c == 0 && a < b);
+    });
+    FMinTable.clear();
+    FMinTable.push_back(FOrder);
+    for (int width = 1; 2 * width <= n; width *= 2) {
+        const std::vector<int>& previous = FMinTable.back();
+        std::vector<int> level(size_t(n - 2 * width + 1));
+        for (size_t i = 0; i < level.size(); ++i)
+            level[i] = std::min(previous[i], previous[i + size_t(width)]);
+        FMinTable.push_back(std::move(level));
+    }
+    FRevision = revision;
+    FBuilt = true;
+}
+
+int TPrefixIndex::MinPosition(int from, int to) const {
+    int level = 0;
+    while ((2 << level) <= to - from)
+        ++level;
+    const std::vector<int>& row = FMinTable[size_t(level)];
+    return std::min(row[size_t(from)], row[size_t(to - (1 << level))]);
+}
+
+int TPrefixIndex::Best(const String& search, int& length) const {
+    length = 0;
+    const int n = int(FOrder.size());
+    if (n == 0) return -1;
+    const String key = Fold(search);
+    const auto less = [this](int item, const String& k) { return FFolded[item].compare(k) < 0; };
+    const int at = int(std::lower_bound(FOrder.begin(), FOrder.end(), key, less) - FOrder.begin());
+    // The longest common prefix with any item is found next to the search
+    // text's place in the order.
+    int best = 0;
+    if (at < n) best = std::max(best, CommonLength(key, FFolded[FOrder[size_t(at)]]));
+    if (at > 0) best = std::max(best, CommonLength(key, FFolded[FOrder[size_t(at - 1)]]));
+    length = best;
+    if (best == 0) return 0;
+    // The items that share those characters form one run of the order.
+    const String prefix = key.left(best);
+    const int from =
+        int(std::lower_bound(FOrder.begin(), FOrder.end(), prefix, less) - FOrder.begin());
+    const int to = int(std::partition_point(FOrder.begin() + from, FOrder.end(),
+                                            [&](int item) {
+                                                return QStringView(FFolded[item]).left(best) ==
+                                                       QStringView(prefix);
+                                            }) -
+                       FOrder.begin());
+    return MinPosition(from, to);
+}
+
+// ---- TCustomIncListBoxCombo -------------------------------------------------------
+
+TCustomIncListBoxCombo::TCustomIncListBoxCombo(TComponent* AOwner)
+    : TCustomIncCombo(AOwner), FValues(std::make_unique<TStringList>()) {
+    RegisterIncComboClasses();
+    FSyncEnabled = true;
+    FBestIndex = 0;
+    FUserChange = true;
+    FUseValues = false;
+    FDropDownList = new TDropDownList(this, this);
+    FDropDownList->SetWidth(0);
+    FDropDownList->SetParent(this);
+    FDropDownOptions = std::make_unique<TListBoxOptions>(this);
+    PublishEvent("OnNewItem", OnNewItem);
+}
+
+TCustomIncListBoxCombo::~TCustomIncListBoxCombo() {
+    FValues.reset();
+    FDropDownOptions.reset();
+    delete FDropDownList;
+    FDropDownList = nullptr;
+}
+
+TStrings* TCustomIncListBoxCombo::Items() const {
+    return FDropDownList ? FDropDownList->Items() : nullptr;
+}
+
+void TCustomIncListBoxCombo::SetItems(TStrings* value) {
+    if (!FDropDownList) return;
+    FDropDownList->Items()->Assign(value);
+    if (FDropDownOptions->Sorted()) Sort();
+    ItemsChanged();
+}
+
+void TCustomIncListBoxCombo::SetValues(TStrings* value) {
+    FValues->Assign(value);
+    if (FDropDownOptions->Sorted() && FUseValues) Sort();
+    ItemsChanged();
+}
+
+void TCustomIncListBoxCombo::SetUseValues(bool value) {
+    FUseValues = value;
+    ApplyListSorting();
+    ItemsChanged();
+}
+
+void TCustomIncListBoxCombo::ApplyListSorting() {
+    if (FDropDownList) FDropDownList->SetSorted(FUseValues ? false : FDropDownOptions->Sorted());
+}
+
+void TCustomIncListBoxCombo::Sort() {
+    if (TStrings* items = Items()) QuickSort(0, items->Count() - 1);
+}
+
+void TCustomIncListBoxCombo::QuickSort(int l, int r) {
+    TStrings* items = Items();
+    if (!items || l < 0 || r < 0) return;
+    if (FUseValues && FValues->Count() != items->Count()) return;
+    const bool withValues = FValues->Count() == items->Count();
+    int i;
+    do {
+        i = l;
+        int j = r;
+        const String pivot = items->Get((l + r) >> 1);
+        do {
+            while (AnsiCompareText(items->Get(i), pivot) < 0)
+                ++i;
+            while (AnsiCompareText(items->Get(j), pivot) > 0)
+                --j;
+            if (i <= j) {
+                items->Exchange(i, j);
+                if (withValues) FValues->Exchange(i, j);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (l < j) QuickSort(l, j);
+        l = i;
+    } while (i < r);
+}
+
+void TCustomIncListBoxCombo::ItemsChanged() {
+}
+
+int TCustomIncListBoxCombo::ItemIndex() const {
+    return FDropDownList ? FDropDownList->ItemIndex() : -1;
+}
+
+String TCustomIncListBoxCombo::ItemValue(int index) const {
+    if (!FUseValues) return Items()->Get(index);
+    return index < FValues->Count() ? FValues->Get(index) : String();
+}
+
+void TCustomIncListBoxCombo::SetItemIndex(int index) {
+    if (!FDropDownList) return;
+    if (index == FDropDownList->ItemIndex() && index != -1 &&
+        !ComponentState().Contains(csDesigning))
+        return;
+    if (index >= Items()->Count()) return;
+    WithoutSync([&] {
+        if (index < 0) {
+            FFound = false;
+            SetText(String());
+            FValue.clear();
+            if (FDropDownList->ItemIndex() >= 0) {
+                FDropDownList->SetItemIndex(-1);
+                TCustomIncCombo::NotifyChange();
+            }
+        } else {
+            FDropDownList->SetItemIndex(index);
+            FFound = true;
+            SetText(Items()->Get(index));
+            FValue = ItemValue(index);
+            NotifyChange();
+        }
+    });
+    SelectAll();
+}
+
+void TCustomIncListBoxCombo::SetValue(const String& value) {
+    TStrings* list = FUseValues ? static_cast<TStrings*>(FValues.get()) : Items();
+    SetItemIndex(list ? list->IndexOf(value) : -1);
+    FValue = value;
+}
+
+void TCustomIncListBoxCombo::FindItem(bool force) {
+    TStrings* items = Items();
+    if (!items || items->Count() == 0) return;
+    FIndex.Update(FDropDownList->ListBoxStrings()->Strings(),
+                  FDropDownList->ListBoxStrings()->Revision());
+    int best = 0;
+    FBestIndex = FIndex.Best(FSearchText, best);
+    FMatchText = items->Get(FBestIndex);
+    const bool whole = best == FSearchText.size();
+    if (force || whole) {
+        FDropDownList->SetItemIndex(FBestIndex);
+        FValue = ItemValue(FBestIndex);
+    }
+    if (!whole) {
+        FDropDownList->SetItemIndex(-1);
+        if (force) FDropDownList->ScrollIntoView(FBestIndex);
+        FValue.clear();
+    }
+    if (FSearchText.isEmpty() && CanBeBlank()) {
+        FDropDownList->SetItemIndex(-1);
+        FMatchText.clear();
+        FValue.clear();
+    }
+}
+
+void TCustomIncListBoxCombo::ResetSearch() {
+    FEntryValue = FValue;
+    TCustomIncCombo::ResetSearch();
+}
+
+void TCustomIncListBoxCombo::NotifyChange() {
+    if (FUserChange) FModified = true;
+    TCustomIncCombo::NotifyChange();
+    TStrings* items = Items();
+    if (Text().isEmpty() && Style() == csIncSearch && items && items->Count() > 0 &&
+        !CanBeBlank()) {
+        // A list combo that may not be blank never stays empty.
+        WithoutSync([&] {
+            FFound = true;
+            SetText(items->Get(0));
+            FValue = ItemValue(0);
+            FDropDownList->SetItemIndex(0);
+            SelectAll();
+            TCustomIncCombo::NotifyChange();
+        });
+    } else {
+        FSearchText = Text();
+        FindItem(true);
+    }
+}
+
+void TCustomIncListBoxCombo::SyncWithText(bool force) {
+    if (force && FUseValues)
+        SetValue(FValue);
+    else
+        TCustomIncCombo::SyncWithText(force);
+}
+
+void TCustomIncListBoxCombo::NewItem() {
+    if (OnNewItem.Assigned())
+        OnNewItem(this);
+    else
+        Abort();
+}
+
+void TCustomIncListBoxCombo::Undo() {
+    TCustomIncCombo::Undo();
+    SetValue(FEntryValue);
+    FModified = false;
+}
+
+TWinControl* TCustomIncListBoxCombo::GetDropDownControl() {
+    return FDropDownList;
+}
+
+TDropDownOptions* TCustomIncListBoxCombo::GetDropDownOptions() {
+    return FDropDownOptions.get();
+}
+
+void TCustomIncListBoxCombo::ShowDropDown(TDropDownState state) {
+    if (!FDropDownList || FDropDownList->Visible()) return;
+    FDropDownOptions->ApplyToDropDown();
+    const int count = Items()->Count();
+    const int maxRows = FDropDownOptions->MaxRows();
+    FRowCount = maxRows == 0 ? 1 : std::min(count, maxRows);
+    const int itemHeight = FDropDownList->ItemHeight();
+    FDropDownList->SetHeight(FRowCount > 0 ? itemHeight * FRowCount + 4 : itemHeight + 4);
+    SyncWithText(true);
+    TCustomIncCombo::ShowDropDown(state);
+}
+
+void TCustomIncListBoxCombo::KeyDown(WORD& key, TShiftState shift) {
+    TCustomIncCombo::KeyDown(key, shift);
+    if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
+    TStrings* items = Items();
+    if (!items || items->Count() == 0) return;
+    if (!DroppedDown()) {
+        DropDown(dsUser);
+        key = 0;
+        return;
+    }
+    if (ItemIndex() < 0) {
+        SetItemIndex(FBestIndex);
+    } else {
+        int i = ItemIndex();
+        const int last = items->Count() - 1;
+        const int page = FRowCount - 1;
+        switch (key) {
+        case VK_UP:
+            if (i > 0) --i;
+            break;
+        case VK_DOWN:
+            if (i < last) ++i;
+            break;
+        case VK_PRIOR:
+            i = i - page > 0 ? i - page : 0;
+            break;
+        default:
+            i = last > i + page ? i + page : last;
+            break;
+        }
+        SetItemIndex(i);
+    }
+    FFound = true;
+    SelectAll();
+    key = 0;
+}
+
+void TCustomIncListBoxCombo::WndProc(TMessage& m) {
+    if (m.Msg == WM_SIZE) {
+        TCustomIncCombo::WndProc(m);
+        // With Width 0 the drop-down follows the combo's width.
+        if (FDropDownList) {
+            FDropDownList->SetWidth(0);
+            FDropDownOptions->UpdateDropDownWidth();
+        }
+        return;
+    }
+    TCustomIncCombo::WndProc(m);
+}
+
+void TCustomIncListBoxCombo::Loaded() {
+    TCustomIncCombo::Loaded();
+    // Values read after Sorted was set are sorted with the items now.
+    ApplyListSorting();
+    if (FDropDownOptions->Sorted()) Sort();
+    ItemsChanged();
+}
+
+// ---- TIncCombo --------------------------------------------------------------------
+
+TIncCombo::TIncCombo(TComponent* AOwner) : TCustomIncListBoxCombo(AOwner) {
+}
+
+void TIncCombo::WndProc(TMessage& m) {
+    if (m.Msg == CM_EXIT && !FFound) {
+        // Text that is no item: the handler may accept it; otherwise, or when
+        // it fails in any way, the value of focus entry comes back.
+        try {
+            NewItem();
+        } catch (...) {
+            Undo();
+        }
+    }
+    TCustomIncListBoxCombo::WndProc(m);
+}
+
+void RegisterIncComboClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterIncBaseClasses();
+    RegisterListBoxClasses();
+    RegisterClasses<TIncCombo>();
+}

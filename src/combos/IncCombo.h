@@ -1,0 +1,182 @@
+#pragma once
+// The incremental combo over a list of strings: the text completes to the
+// first item that best matches what was typed, and the drop-down is a list
+// box of the items. Each item may carry a value of its own (Values).
+
+#include "IncBase.h"
+#include "ListBox.h"
+
+#include <vector>
+
+class TCustomIncListBoxCombo;
+
+using TNewItemEvent = TEvent<TCustomIncListBoxCombo*>;
+
+// The drop-down options of a list combo: those of every combo plus sorting.
+class TListBoxOptions : public TDropDownOptions {
+    Q_OBJECT
+    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_CLASSINFO("default:Sorted", "False")
+public:
+    explicit TListBoxOptions(TCustomIncListBoxCombo* combo);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool value);
+    void Assign(TPersistent* source) override;
+
+private:
+    TCustomIncListBoxCombo* FListCombo;
+    bool FSorted = false;
+};
+
+// The list combo's drop-down: a list box floating on the desktop that never
+// takes the keyboard focus and draws its selection as focused.
+class TDropDownList : public TCustomListBox {
+    Q_OBJECT
+public:
+    TDropDownList(TComponent* AOwner, TCustomIncListBoxCombo* combo);
+    TCustomIncListBoxCombo* Combo() const { return FCombo; }
+    void WndProc(TMessage& message) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    void ChooseSelected();
+    TCustomIncListBoxCombo* FCombo;
+};
+
+// Finds the first item with the longest common prefix of a search text in
+// O(log n) per search: the items are kept sorted by their folded text (ASCII
+// letters in upper case), the best prefix length is found next to the search
+// text's place in that order, and the first item of the run of items sharing
+// that prefix comes from a range-minimum table over the item positions.
+class TPrefixIndex {
+public:
+    // Rebuilds for `items` when they changed since the last call.
+    void Update(const QStringList& items, unsigned revision);
+    // The best item for `search` and the length of its common prefix.
+    int Best(const String& search, int& length) const;
+
+private:
+    int MinPosition(int from, int to) const; // over order[from, to)
+    QStringList FFolded;
+    std::vector<int> FOrder;
+    std::vector<std::vector<int>> FMinTable;
+    unsigned FRevision = 0;
+    bool FBuilt = false;
+};
+
+class TCustomIncListBoxCombo : public TCustomIncCombo {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomIncListBoxCombo(TComponent* AOwner);
+    ~TCustomIncListBoxCombo() override;
+
+    // The list box's items; writing assigns them.
+    TStrings* Items() const;
+    void SetItems(TStrings* value);
+    TStrings* Values() const { return FValues.get(); }
+    void SetValues(TStrings* value);
+    bool UseValues() const { return FUseValues; }
+    void SetUseValues(bool value);
+    TListBoxOptions* DropDownOptions() const { return FDropDownOptions.get(); }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    const String& Value() const { return FValue; }
+    void SetValue(const String& value);
+    bool UserChange() const { return FUserChange; }
+    void SetUserChange(bool value) { FUserChange = value; }
+    int BestIndex() const { return FBestIndex; }
+    const String& EntryValue() const { return FEntryValue; }
+    TDropDownList* DropDownList() const { return FDropDownList; }
+
+    // Sorts Items (and Values with them) in case-insensitive order.
+    void Sort();
+
+    TNewItemEvent OnNewItem;
+
+    // ---- The operations after those of every combo.
+    virtual void QuickSort(int l, int r);
+    virtual void ItemsChanged();
+
+    void FindItem(bool force) override;
+    void ResetSearch() override;
+    void NotifyChange() override;
+    void SyncWithText(bool force) override;
+    void NewItem() override;
+    void ShowDropDown(TDropDownState state) override;
+    void Undo() override;
+    TWinControl* GetDropDownControl() override;
+    TDropDownOptions* GetDropDownOptions() override;
+
+    void WndProc(TMessage& message) override;
+    void Loaded() override;
+
+protected:
+    void KeyDown(WORD& key, TShiftState shift) override;
+
+private:
+    friend class TDropDownList;
+    friend class TListBoxOptions;
+    // The value of item `index`: its text, or its entry in Values.
+    String ItemValue(int index) const;
+    void ApplyListSorting();
+
+    int FBestIndex = 0;
+    TDropDownList* FDropDownList = nullptr;
+    std::unique_ptr<TListBoxOptions> FDropDownOptions;
+    String FEntryValue;
+    bool FUseValues = false;
+    String FValue;
+    std::unique_ptr<TStringList> FValues;
+    bool FUserChange = true;
+    TPrefixIndex FIndex;
+};
+
+class TIncCombo : public TCustomIncListBoxCombo {
+    Q_OBJECT
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
+    Q_CLASSINFO("default:AutoDropDown", "adNever")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_CLASSINFO("default:CharCase", "ecNormal")
+    Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
+    Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(bool CanBeBlank READ CanBeBlank WRITE SetCanBeBlank)
+    Q_CLASSINFO("default:CanBeBlank", "False")
+    Q_PROPERTY(TListBoxOptions* DropDownOptions READ DropDownOptions)
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(TStrings* Items READ Items)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(
+        IncBase::TShowComboButton ShowComboButton READ ShowComboButton WRITE SetShowComboButton)
+    Q_CLASSINFO("default:ShowComboButton", "scAlways")
+    Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
+    Q_CLASSINFO("default:Style", "csIncSearch")
+    Q_PROPERTY(bool UseValues READ UseValues WRITE SetUseValues)
+    Q_CLASSINFO("default:UseValues", "False")
+    Q_PROPERTY(TStrings* Values READ Values)
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TIncCombo(TComponent* AOwner);
+    void WndProc(TMessage& message) override;
+};
+
+void RegisterIncComboClasses();

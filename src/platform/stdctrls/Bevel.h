@@ -1,0 +1,29 @@
+#pragma once
+// A bevelled box, frame or line drawn on the parent; it takes no input.
+
+#include "Controls.h"
+#include "StdTypes.h"
+
+class TBevel : public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(StdTypes::TBevelShape Shape READ Shape WRITE SetShape)
+    Q_CLASSINFO("default:Shape", "bsBox")
+    Q_PROPERTY(StdTypes::TBevelStyle Style READ Style WRITE SetStyle)
+    Q_CLASSINFO("default:Style", "bsLowered")
+public:
+    Q_INVOKABLE explicit TBevel(TComponent* AOwner);
+
+    TBevelShape Shape() const { return FShape; }
+    void SetShape(TBevelShape value);
+    TBevelStyle Style() const { return FStyle; }
+    void SetStyle(TBevelStyle value);
+
+    void SetParent(TWinControl* value) override;
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};

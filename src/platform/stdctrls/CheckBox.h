@@ -1,0 +1,68 @@
+#pragma once
+// The check box on QCheckBox: checked, unchecked or (with AllowGrayed)
+// grayed. Every change of state, by the user or by code, fires OnClick once.
+
+#include "Controls.h"
+#include "StdTypes.h"
+
+class QCheckBox;
+
+class TCustomCheckBox : public TWinControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomCheckBox(TComponent* AOwner);
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool value);
+    bool Checked() const { return FState == cbChecked; }
+    void SetChecked(bool value) { SetState(value ? cbChecked : cbUnchecked); }
+    TCheckBoxState State() const { return FState; }
+    void SetState(TCheckBoxState value);
+
+    QCheckBox* CheckBox() const;
+    void WndProc(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+
+protected:
+    QWidget* CreateWindowHandle(const TCreateParams& params) override;
+    void CreateHandleDone() override;
+    void TextChanged() override;
+    // Moves to the next state as a click does: unchecked, grayed (when
+    // allowed), checked.
+    virtual void Toggle();
+
+private:
+    void ApplyState();
+
+    TAlignment FAlignment = taRightJustify;
+    bool FAllowGrayed = false;
+    TCheckBoxState FState = cbUnchecked;
+};
+
+class TCheckBox : public TCustomCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_CLASSINFO("default:Alignment", "taRightJustify")
+    Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
+    Q_CLASSINFO("default:AllowGrayed", "False")
+    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked STORED false)
+    Q_PROPERTY(StdTypes::TCheckBoxState State READ State WRITE SetState)
+    Q_CLASSINFO("default:State", "cbUnchecked")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clBtnFace")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "True")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TCheckBox(TComponent* AOwner);
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The group box on QGroupBox: a titled frame that holds other controls.
+
+#include "Controls.h"
+
+class QGroupBox;
+
+class TCustomGroupBox : public TWinControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomGroupBox(TComponent* AOwner);
+
+    QGroupBox* GroupBox() const;
+    // Inside the frame and below the title.
+    TRect ClientRect() const override;
+
+protected:
+    QWidget* CreateWindowHandle(const TCreateParams& params) override;
+    void TextChanged() override;
+};
+
+class TGroupBox : public TCustomGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clBtnFace")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "True")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+public:
+    Q_INVOKABLE explicit TGroupBox(TComponent* AOwner);
+};

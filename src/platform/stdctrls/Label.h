@@ -1,0 +1,75 @@
+#pragma once
+// The static text control: a graphic control that paints its caption on its
+// canvas and can size itself to it.
+
+#include "Controls.h"
+#include "StdTypes.h"
+
+class TCustomLabel : public TGraphicControl {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomLabel(TComponent* AOwner);
+
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    TTextLayout Layout() const { return FLayout; }
+    void SetLayout(TTextLayout value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+    bool ShowAccelChar() const { return FShowAccelChar; }
+    void SetShowAccelChar(bool value);
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* value);
+
+    void WndProc(TMessage& message) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+    // Sizes the label to its caption when AutoSize is set; a right-justified
+    // label keeps its right edge.
+    virtual void AdjustBounds();
+    // The Qt text flags of the alignment, layout, word wrap and accelerator.
+    int TextFlags() const;
+
+private:
+    TAlignment FAlignment = taLeftJustify;
+    bool FAutoSize = true;
+    TTextLayout FLayout = tlTop;
+    bool FWordWrap = false;
+    bool FTransparent = false;
+    bool FShowAccelChar = true;
+    TWinControl* FFocusControl = nullptr;
+};
+
+class TLabel : public TCustomLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_CLASSINFO("default:Alignment", "taLeftJustify")
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(StdTypes::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_CLASSINFO("default:Layout", "tlTop")
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_CLASSINFO("default:WordWrap", "False")
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    Q_CLASSINFO("default:Transparent", "False")
+    Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+    Q_CLASSINFO("default:ShowAccelChar", "True")
+    Q_PROPERTY(TWinControl* FocusControl READ FocusControl WRITE SetFocusControl)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clBtnFace")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "True")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+public:
+    Q_INVOKABLE explicit TLabel(TComponent* AOwner);
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The speed button: a graphic control drawn as a tool button with a glyph
+// and a caption. Buttons of one parent with the same non-zero GroupIndex
+// form a group of which at most one is down; pressing one releases the
+// others, and with AllowAllUp a down button can be released by a click.
+
+#include "Button.h"
+#include "Controls.h"
+
+#include <memory>
+
+class TSpeedButton : public TGraphicControl {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
+    Q_CLASSINFO("default:AllowAllUp", "False")
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
+    Q_CLASSINFO("default:GroupIndex", "0")
+    Q_PROPERTY(bool Down READ Down WRITE SetDown)
+    Q_CLASSINFO("default:Down", "False")
+    Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
+    Q_CLASSINFO("default:Flat", "False")
+    Q_PROPERTY(TBitmap* Glyph READ Glyph)
+    Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
+    Q_CLASSINFO("default:NumGlyphs", "1")
+    Q_PROPERTY(Buttons::TButtonLayout Layout READ Layout WRITE SetLayout)
+    Q_CLASSINFO("default:Layout", "blGlyphLeft")
+    Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
+    Q_CLASSINFO("default:Margin", "-1")
+    Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
+    Q_CLASSINFO("default:Spacing", "4")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+public:
+    Q_INVOKABLE explicit TSpeedButton(TComponent* AOwner);
+    ~TSpeedButton() override;
+
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool value);
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value);
+    bool Down() const { return FDown; }
+    void SetDown(bool value);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool value);
+    TBitmap* Glyph() const { return FGlyph.get(); }
+    void SetGlyph(TBitmap* value) { FGlyph->Assign(value); }
+    int NumGlyphs() const { return FNumGlyphs; }
+    void SetNumGlyphs(int value);
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout value);
+    int Margin() const { return FMargin; }
+    void SetMargin(int value);
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int value);
+
+    // The button is drawn pressed: held down by the mouse, or Down.
+    bool Pressed() const { return FPressed && FMouseInside; }
+
+    void Click() override;
+    void WndProc(TMessage& message) override;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    // Tells the other buttons of the group that this one went down.
+    void UpdateExclusive();
+    // The glyph image for the current state out of the strip.
+    QImage GlyphImage() const;
+
+    bool FAllowAllUp = false;
+    int FGroupIndex = 0;
+    bool FDown = false;
+    bool FFlat = false;
+    std::unique_ptr<TBitmap> FGlyph;
+    int FNumGlyphs = 1;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
+    int FSpacing = 4;
+    bool FPressed = false;     // the left button went down on this button
+    bool FMouseInside = false; // the mouse is over the button
+};

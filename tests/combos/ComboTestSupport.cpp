@@ -1,0 +1,87 @@
+#include "ComboTestSupport.h"
+
+#include <QApplication>
+
+String Shown(TCustomEdit* edit) {
+    QLineEdit* e = edit->LineEdit();
+    const String text = e->text();
+    const int caret = e->cursorPosition();
+    if (!e->hasSelectedText()) return text.left(caret) + "|" + text.mid(caret);
+    const int start = e->selectionStart();
+    const int end = start + int(e->selectedText().size());
+    String s = text.left(start) + "[" + text.mid(start, end - start) + "]" + text.mid(end);
+    // The caret sits at one end of the selection.
+    return caret == start ? s.insert(start, "|") : s.insert(end + 2, "|");
+}
+
+void TypeKeys(QWidget* widget, const String& keys) {
+    static const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } special[] = {
+        {"BS", Qt::Key_Backspace, Qt::NoModifier},  {"DEL", Qt::Key_Delete, Qt::NoModifier},
+        {"INS", Qt::Key_Insert, Qt::NoModifier},    {"UP", Qt::Key_Up, Qt::NoModifier},
+        {"DOWN", Qt::Key_Down, Qt::NoModifier},     {"PGUP", Qt::Key_PageUp, Qt::NoModifier},
+        {"PGDN", Qt::Key_PageDown, Qt::NoModifier}, {"HOME", Qt::Key_Home, Qt::NoModifier},
+        {"END", Qt::Key_End, Qt::NoModifier},       {"ENTER", Qt::Key_Return, Qt::NoModifier},
+        {"ESC", Qt::Key_Escape, Qt::NoModifier},    {"TAB", Qt::Key_Tab, Qt::NoModifier},
+        {"^V", Qt::Key_V, Qt::ControlModifier},
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+        if (keys[i] == '{') {
+            const int close = keys.indexOf('}', i);
+            const String name = keys.mid(i + 1, close - i - 1);
+            bool known = false;
+            for (const auto& k : special)
+                if (name == QLatin1String(k.name)) {
+                    QTest::keyClick(target, k.key, k.modifiers);
+                    known = true;
+                }
+            EXPECT_TRUE(known) << "unknown key " << name.toStdString();
+            i = close;
+            continue;
+        }
+        QTest::keyClick(target, keys[i].toLatin1());
+    }
+}
+
+void ComboFormTest::SetUp() {
+    changes = 0;
+    clicks.clear();
+    RegisterIncComboClasses();
+    RegisterButtonClasses();
+    form = new TComboTestForm(nullptr);
+    form->SetBounds(100, 100, 360, 160);
+    combo = new TIncCombo(form);
+    combo->SetName("Combo");
+    combo->SetParent(form);
+    combo->SetBounds(10, 10, 150, 25);
+    combo->OnChange = [this](TObject*) { ++changes; };
+    other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(200, 10, 100, 25);
+    ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetBounds(10, 100, 75, 25);
+    ok->SetDefault(true);
+    ok->OnClick = [this](TObject*) { clicks << "ok"; };
+    cancel = new TButton(form);
+    cancel->SetParent(form);
+    cancel->SetBounds(100, 100, 75, 25);
+    cancel->SetCancel(true);
+    cancel->OnClick = [this](TObject*) { clicks << "cancel"; };
+}
+
+void ComboFormTest::TearDown() {
+    delete form;
+    ClearSystemMetricOverrides();
+}
+
+void ComboFormTest::ShowAndFocus() {
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    combo->SetFocus();
+    QTRY_VERIFY(combo->Focused());
+}

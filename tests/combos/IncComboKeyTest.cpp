@@ -1,0 +1,237 @@
+// What the user sees after typing: one table of list-combo settings and
+// keys typed into a focused combo, checked against the text with its
+// selection and caret, Found, Value and the number of OnChange calls.
+#include "ComboTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace {
+
+const QStringList kFruit = {"Apple", "Banana", "Blueberry"};
+
+QStringList Numbered(int count) {
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << QStringLiteral("Item%1").arg(i, 2, 10, QLatin1Char('0'));
+    return items;
+}
+
+struct TypingCase {
+    const char* what;
+    QStringList items;
+    TComboStyle style;
+    bool canBeBlank;
+    int maxLength;
+    const char* keys;
+    const char* shown; // text, [selection], |caret
+    bool found;
+    const char* value;
+    int changes;
+    QStringList values = {}; // with UseValues when not empty
+    int maxRows = 7;
+    const char* clipboard = nullptr;
+};
+
+class TypingTable : public ComboFormTest {};
+
+TEST_F(TypingTable, KeysGiveTextSelectionFoundValueAndChanges) {
+    const TypingCase cases[] = {
+        {"b completes to the first of a tie", kFruit, csIncSearch, false, 0, "b", "B|[anana]", true,
+         "Banana", 1},
+        {"l moves on to Blueberry", kFruit, csIncSearch, false, 0, "bl", "Bl|[ueberry]", true,
+         "Blueberry", 2},
+        {"x leading to no item is dropped", kFruit, csIncSearch, false, 0, "blx", "Bl|[ueberry]",
+         true, "Blueberry", 2},
+        {"the item's own case, one change per real change", kFruit, csIncSearch, false, 0, "BAN",
+         "Ban|[ana]", true, "Banana", 1},
+        {"free text in csIncSearchEdit", kFruit, csIncSearchEdit, false, 0, "blx", "Blx|", false,
+         "", 3},
+        {"backspace shortens the prefix and completes again", kFruit, csIncSearch, false, 0,
+         "bl{BS}", "B|[anana]", true, "Banana", 3},
+        {"backspace at the first character selects all", kFruit, csIncSearch, false, 0, "b{BS}",
+         "|[Banana]", true, "Banana", 1},
+        {"backspace never empties without CanBeBlank", kFruit, csIncSearch, false, 0,
+         "b{BS}{BS}{BS}", "|[Banana]", true, "Banana", 1},
+        {"backspace empties the selected text with CanBeBlank", kFruit, csIncSearch, true, 0,
+         "b{BS}{BS}", "|", true, "", 2},
+        {"delete does nothing in csIncSearch", kFruit, csIncSearch, false, 0, "b{DEL}", "B|[anana]",
+         true, "Banana", 1},
+        {"delete of the whole text with CanBeBlank", kFruit, csIncSearch, true, 0, "b{BS}{DEL}",
+         "|", true, "", 2},
+        {"delete of part of the text with CanBeBlank", kFruit, csIncSearch, true, 0, "b{DEL}",
+         "B|[anana]", true, "Banana", 1},
+        {"a fourth character beyond MaxLength 3", kFruit, csIncSearch, false, 3, "blue",
+         "Blu|[eberry]", true, "Blueberry", 2},
+        {"values: the chosen item's value",
+         {"One", "Two"},
+         csIncSearch,
+         false,
+         0,
+         "t",
+         "T|[wo]",
+         true,
+         "2",
+         1,
+         {"1", "2"}},
+        {"values shorter than the items",
+         {"One", "Two", "Three"},
+         csIncSearch,
+         false,
+         0,
+         "th",
+         "Th|[ree]",
+         true,
+         "",
+         2,
+         {"1", "2"}},
+        {"down opens, page down moves six", Numbered(20), csIncSearch, false, 0, "i{DOWN}{PGDN}",
+         "[Item06]|", true, "Item06", 2},
+        {"page down stops at the last item", Numbered(20), csIncSearch, false, 0,
+         "i{PGDN}{PGDN}{PGDN}{PGDN}{PGDN}", "[Item19]|", true, "Item19", 5},
+        {"page up goes back by six", Numbered(20), csIncSearch, false, 0,
+         "i{PGDN}{PGDN}{PGDN}{PGUP}", "[Item06]|", true, "Item06", 4},
+        {"up at the first item stays there", Numbered(20), csIncSearch, false, 0, "i{DOWN}{UP}",
+         "[Item00]|", true, "Item00", 1},
+        {"down and up step by one", Numbered(20), csIncSearch, false, 0, "i{DOWN}{DOWN}{DOWN}{UP}",
+         "[Item01]|", true, "Item01", 4},
+        {"one row with MaxRows 0: page down stays",
+         Numbered(20),
+         csIncSearch,
+         false,
+         0,
+         "i{PGDN}{PGDN}",
+         "[Item00]|",
+         true,
+         "Item00",
+         1,
+         {},
+         0},
+        {"pasting an item in another case keeps it",
+         kFruit,
+         csIncSearchEdit,
+         false,
+         0,
+         "{^V}",
+         "apple|",
+         true,
+         "Apple",
+         1,
+         {},
+         7,
+         "apple"},
+        {"pasting a prefix in csIncSearch gives the item",
+         kFruit,
+         csIncSearch,
+         false,
+         0,
+         "{^V}",
+         "[Blueberry]|",
+         true,
+         "Blueberry",
+         1,
+         {},
+         7,
+         "blu"},
+        {"pasting no item in csIncSearch gives the best",
+         kFruit,
+         csIncSearch,
+         false,
+         0,
+         "{^V}",
+         "[Apple]|",
+         true,
+         "Apple",
+         1,
+         {},
+         7,
+         "xyz"},
+        {"pasting nothing over the text puts item 0 in",
+         kFruit,
+         csIncSearch,
+         false,
+         0,
+         "b{BS}{^V}",
+         "[Apple]|",
+         true,
+         "Apple",
+         2,
+         {},
+         7,
+         ""},
+        {"pasting nothing over part of the text completes again",
+         kFruit,
+         csIncSearch,
+         false,
+         0,
+         "bl{^V}",
+         "[Blueberry]|",
+         true,
+         "Blueberry",
+         2,
+         {},
+         7,
+         ""},
+        {"paste is limited by MaxLength",
+         kFruit,
+         csIncSearchEdit,
+         false,
+         3,
+         "{^V}",
+         "xyz|",
+         false,
+         "",
+         1,
+         {},
+         7,
+         "xyzzy"},
+    };
+    for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        combo->Items()->SetStrings(c.items);
+        if (!c.values.isEmpty()) {
+            combo->Values()->SetStrings(c.values);
+            combo->SetUseValues(true);
+        }
+        combo->SetStyle(c.style);
+        combo->SetCanBeBlank(c.canBeBlank);
+        combo->SetMaxLength(c.maxLength);
+        combo->DropDownOptions()->SetMaxRows(c.maxRows);
+        if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        ShowAndFocus();
+        changes = 0;
+        Type(c.keys);
+        EXPECT_EQ(Shown(combo), QString::fromUtf8(c.shown));
+        EXPECT_EQ(combo->Found(), c.found);
+        EXPECT_EQ(combo->Value(), QString::fromUtf8(c.value));
+        EXPECT_EQ(changes, c.changes);
+    }
+}
+
+// A combo that cannot be modified ignores every key but Tab, and the
+// clipboard too; the button still opens the drop-down.
+TEST_F(TypingTable, ReadOnlyComboIgnoresKeysButOpensWithTheButton) {
+    combo->Items()->SetStrings(kFruit);
+    combo->SetReadOnly(true);
+    ShowAndFocus();
+    combo->SetItemIndex(1);
+    changes = 0;
+    QApplication::clipboard()->setText("Apple");
+    for (const char* keys : {"a", "{BS}", "{DEL}", "{DOWN}", "{PGDN}", "{^V}", "z"}) {
+        SCOPED_TRACE(keys);
+        Type(keys);
+        EXPECT_EQ(combo->Text(), "Banana");
+        EXPECT_FALSE(combo->DroppedDown());
+    }
+    EXPECT_EQ(changes, 0);
+    const QPoint button(combo->Width() - 8, combo->Height() / 2);
+    QTest::mouseClick(Edit(), Qt::LeftButton, Qt::NoModifier, button);
+    EXPECT_TRUE(combo->DroppedDown());
+    Type("{TAB}");
+    EXPECT_TRUE(other->Focused());
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+} // namespace
