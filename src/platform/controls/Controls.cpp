@@ -478,8 +478,9 @@ void TWinControl::CreateWnd() {
     } else {
         widget->setGeometry(params.X, params.Y, params.Width, params.Height);
     }
-    if (widget->focusPolicy() != Qt::NoFocus || !(params.Style & WS_POPUP))
-        widget->setFocusPolicy((params.Style & WS_POPUP) ? Qt::NoFocus : Qt::StrongFocus);
+    // Only tab stops take the focus from a click or Tab, as on the classic
+    // platform; code can still focus any windowed control with SetFocus.
+    widget->setFocusPolicy(!(params.Style & WS_POPUP) && FTabStop ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled(!(params.Style & WS_DISABLED));
     if (!params.Caption.isEmpty() && widget->isWindow()) widget->setWindowTitle(params.Caption);
     ApplyAppearance();
@@ -710,6 +711,12 @@ void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc,
     if (root == this)
         for (TComponent* c : ComponentList())
             if (!c->HasParent()) proc(c);
+}
+
+void TWinControl::SetTabStop(bool value) {
+    FTabStop = value;
+    if (FWidget && !FWidget->isWindow())
+        FWidget->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 int TWinControl::TabOrder() const {

@@ -316,7 +316,7 @@ public:
 
     // Focus.
     bool TabStop() const { return FTabStop; }
-    void SetTabStop(bool value) { FTabStop = value; }
+    void SetTabStop(bool value);
     int TabOrder() const;
     void SetTabOrder(int value);
     virtual bool CanFocus() const;

@@ -153,15 +153,25 @@ bool TWindowHost::Translate(QEvent* event) {
     QWidget* self = AsWidget();
     if (auto* input = dynamic_cast<QInputEvent*>(event)) SetInputModifiers(input->modifiers());
     switch (event->type()) {
+    // A key message goes to the focused window only: a key that the Qt
+    // widget's default handling leaves alone does not travel on to the parent
+    // (a grid would act on keys typed into a control floating in it).
     case QEvent::KeyPress:
-        if (auto* win = qobject_cast<TWinControl*>(FControl))
-            return TranslateKey(static_cast<QKeyEvent*>(event), win);
+        if (auto* win = qobject_cast<TWinControl*>(FControl)) {
+            TranslateKey(static_cast<QKeyEvent*>(event), win);
+            event->accept();
+            return true;
+        }
         break;
     case QEvent::KeyRelease:
         if (qobject_cast<TWinControl*>(FControl)) {
             auto* k = static_cast<QKeyEvent*>(event);
             const WORD vk = VirtualKeyFromQtKey(k->key());
-            if (vk) return Deliver(event, WM_KEYUP, vk, 0);
+            if (vk) {
+                Deliver(event, WM_KEYUP, vk, 0);
+                event->accept();
+                return true;
+            }
         }
         break;
     case QEvent::MouseButtonPress:

@@ -1132,11 +1132,14 @@ QRect TCanvas::DeviceRect() {
     if (!device) return QRect();
     QRect r(0, 0, device->width(), device->height());
     if (FPainter) {
+        r = FPainter->transform().inverted().mapRect(r);
+        // The system clip (a paint event's region) is in the coordinates of
+        // the engine's device, which for a child widget is its window's
+        // backing store, offset from the widget.
         if (QPaintEngine* engine = FPainter->paintEngine()) {
             const QRegion sys = engine->systemClip();
-            if (!sys.isEmpty()) r &= sys.boundingRect();
+            if (!sys.isEmpty()) r &= FPainter->deviceTransform().inverted().map(sys).boundingRect();
         }
-        r = FPainter->transform().inverted().mapRect(r);
     }
     return r;
 }

@@ -2,6 +2,7 @@
 #include "Button.h"
 #include "Edit.h"
 #include "Forms.h"
+#include "Gdi.h"
 #include "QtPrinters.h"
 #include "WinApi.h"
 
@@ -150,6 +151,33 @@ TEST_F(WindowTest, PaintToDrawsACopyAtTheOffset) {
     EXPECT_EQ(image.pixelColor(49, 44), QColor(0, 128, 0));
     EXPECT_EQ(image.pixelColor(51, 46), QColor(Qt::white));
     EXPECT_FALSE(swatch->ControlState.Contains(csPaintCopy));
+}
+
+// Records whether its own top-left corner was inside the area to paint.
+class TCornerProbe : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+    bool CornerVisible = false;
+
+protected:
+    void Paint() override {
+        ++Paints;
+        CornerVisible = RectVisible(Canvas(), Rect(0, 0, 4, 4));
+    }
+};
+
+TEST_F(WindowTest, PaintAreaIsInTheControlsOwnCoordinates) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 300, 200);
+    auto* probe = new TCornerProbe(&form);
+    probe->SetParent(&form);
+    probe->SetBounds(120, 90, 60, 40); // well away from the window's corner
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    probe->Repaint();
+    ASSERT_GT(probe->Paints, 0);
+    EXPECT_TRUE(probe->CornerVisible);
 }
 
 TEST_F(WindowTest, TimersDeliverTheirIdentifiers) {

@@ -1,0 +1,420 @@
+#pragma once
+// The data-aware standard controls: an edit, a memo, an image and a check box
+// that show and edit one field of the current record, and the navigator that
+// moves through a dataset and edits it. Each answers CM_GETDATALINK with its
+// data link.
+
+#include "DBGrids.h"
+#include "Edit.h"
+// After the grid and dataset units: its enumeration names repeat theirs.
+#include "StdTypes.h"
+
+#include <memory>
+
+class QPlainTextEdit;
+
+// ---- TDBEdit -------------------------------------------------------------------------
+
+class TDBEdit : public TCustomEdit {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
+    Q_CLASSINFO("default:AutoSelect", "True")
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_CLASSINFO("default:CharCase", "ecNormal")
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_CLASSINFO("default:MaxLength", "0")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBEdit(TComponent* AOwner);
+    ~TDBEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* value);
+    const String& DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const String& value) { FDataLink.SetFieldName(value); }
+    TField* Field() const { return FDataLink.Field(); }
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    TFieldDataLink* DataLink() { return &FDataLink; }
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    void Change() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+
+    TFieldDataLink FDataLink;
+    bool FFocused = false;
+    bool FSettingText = false;
+};
+
+// ---- TDBMemo -------------------------------------------------------------------------
+
+class TDBMemo : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(bool AutoDisplay READ AutoDisplay WRITE SetAutoDisplay)
+    Q_CLASSINFO("default:AutoDisplay", "True")
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_CLASSINFO("default:WordWrap", "True")
+    Q_PROPERTY(StdTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_CLASSINFO("default:ScrollBars", "ssNone")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBMemo(TComponent* AOwner);
+    ~TDBMemo() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* value);
+    const String& DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const String& value) { FDataLink.SetFieldName(value); }
+    TField* Field() const { return FDataLink.Field(); }
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
+    StdTypes::TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(StdTypes::TScrollStyle value);
+    TFieldDataLink* DataLink() { return &FDataLink; }
+    QPlainTextEdit* Memo() const;
+
+    // Reads the field's text into the memo (without AutoDisplay the memo
+    // stays empty until this, a double click or Enter).
+    void LoadMemo();
+    bool MemoLoaded() const { return FMemoLoaded; }
+
+    void WndProc(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+
+protected:
+    QWidget* CreateWindowHandle(const TCreateParams& params) override;
+    void CreateHandleDone() override;
+    String GetText() const override;
+    void TextChanged() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    virtual void Change();
+
+private:
+    void DataChange();
+    void EditingChange();
+    void UpdateData();
+    void SetMemoText(const String& text);
+    void ApplyWidgetState();
+
+    TFieldDataLink FDataLink;
+    bool FAutoDisplay = true;
+    bool FWordWrap = true;
+    StdTypes::TScrollStyle FScrollBars = StdTypes::ssNone;
+    bool FMemoLoaded = false;
+    bool FSettingText = false;
+    bool FFocused = false;
+};
+
+// ---- TDBImage ------------------------------------------------------------------------
+
+class TDBImage : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(bool AutoDisplay READ AutoDisplay WRITE SetAutoDisplay)
+    Q_CLASSINFO("default:AutoDisplay", "True")
+    Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+    Q_CLASSINFO("default:Stretch", "False")
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_CLASSINFO("default:Center", "True")
+    Q_PROPERTY(bool QuickDraw READ QuickDraw WRITE SetQuickDraw)
+    Q_CLASSINFO("default:QuickDraw", "True")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBImage(TComponent* AOwner);
+    ~TDBImage() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* value);
+    const String& DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const String& value) { FDataLink.SetFieldName(value); }
+    TField* Field() const { return FDataLink.Field(); }
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    TPicture* Picture() const { return FPicture.get(); }
+    void SetPicture(TPicture* value) { FPicture->Assign(value); }
+    bool AutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
+    bool QuickDraw() const { return FQuickDraw; }
+    void SetQuickDraw(bool value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    TFieldDataLink* DataLink() { return &FDataLink; }
+
+    // Reads the field's picture (without AutoDisplay the control shows the
+    // field's name until this, a double click or Enter).
+    void LoadPicture();
+    bool PictureLoaded() const { return FPictureLoaded; }
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    void Paint() override;
+    void DblClick() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    // Where a picture of this size is drawn inside `client`.
+    TRect PictureRect(const TRect& client, int width, int height) const;
+
+private:
+    void DataChange();
+    void UpdateData();
+    void PictureChanged();
+    // Loads `bytes` into `picture`; an unreadable image leaves it empty.
+    static void LoadBytes(TPicture* picture, const QByteArray& bytes);
+
+    TFieldDataLink FDataLink;
+    std::unique_ptr<TPicture> FPicture;
+    bool FAutoDisplay = true;
+    bool FStretch = false;
+    bool FCenter = true;
+    bool FQuickDraw = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FPictureLoaded = false;
+    bool FPictureLoading = false;
+};
+
+// ---- TDBCheckBox ---------------------------------------------------------------------
+
+class TDBCheckBox : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString ValueChecked READ ValueChecked WRITE SetValueChecked)
+    Q_CLASSINFO("default:ValueChecked", "'True'")
+    Q_PROPERTY(QString ValueUnchecked READ ValueUnchecked WRITE SetValueUnchecked)
+    Q_CLASSINFO("default:ValueUnchecked", "'False'")
+    Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
+    Q_CLASSINFO("default:AllowGrayed", "False")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "True")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBCheckBox(TComponent* AOwner);
+    ~TDBCheckBox() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* value);
+    const String& DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const String& value) { FDataLink.SetFieldName(value); }
+    TField* Field() const { return FDataLink.Field(); }
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    // Several accepted texts may be given, separated by ';'; the first is written.
+    const String& ValueChecked() const { return FValueChecked; }
+    void SetValueChecked(const String& value);
+    const String& ValueUnchecked() const { return FValueUnchecked; }
+    void SetValueUnchecked(const String& value);
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool value) { FAllowGrayed = value; }
+    TCheckBoxState State() const { return FState; }
+    void SetState(TCheckBoxState value);
+    bool Checked() const { return FState == cbChecked; }
+    TFieldDataLink* DataLink() { return &FDataLink; }
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    QWidget* CreateWindowHandle(const TCreateParams& params) override;
+    void CreateHandleDone() override;
+    void TextChanged() override;
+    // A click: the next state, with the dataset put into edit state.
+    virtual void Toggle();
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    // The state the field's value in the current record stands for.
+    TCheckBoxState GetFieldState() const;
+    void PaintCopy(HDC dc);
+
+private:
+    void DataChange();
+    void UpdateData();
+    void ApplyState();
+
+    TFieldDataLink FDataLink;
+    String FValueChecked = QStringLiteral("True");
+    String FValueUnchecked = QStringLiteral("False");
+    bool FAllowGrayed = false;
+    TCheckBoxState FState = cbUnchecked;
+};
+
+// ---- TDBNavigator --------------------------------------------------------------------
+
+namespace DBCtrls {
+Q_NAMESPACE
+enum TNavigateBtn {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh
+};
+Q_ENUM_NS(TNavigateBtn)
+} // namespace DBCtrls
+using namespace DBCtrls;
+
+using TButtonSet = TSet<TNavigateBtn>;
+using TNavClickEvent = TEvent<TObject*, TNavigateBtn>;
+
+class TDBNavigator;
+
+// One button of the navigator, drawn as a push button with its glyph.
+class TNavButton : public TGraphicControl {
+    Q_OBJECT
+public:
+    TNavButton(TDBNavigator* navigator, TNavigateBtn index);
+    TNavigateBtn Index() const { return FIndex; }
+    bool Down() const { return FDown; }
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Click() override;
+
+private:
+    TDBNavigator* FNavigator;
+    TNavigateBtn FIndex;
+    bool FDown = false;
+};
+
+class TNavDataLink : public TDataLink {
+    Q_OBJECT
+public:
+    explicit TNavDataLink(TDBNavigator* navigator) : FNavigator(navigator) {}
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void EditingChanged() override;
+
+private:
+    TDBNavigator* FNavigator;
+};
+
+class TDBNavigator : public TCustomControl {
+    Q_OBJECT
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TButtonSet VisibleButtons READ VisibleButtons WRITE SetVisibleButtons)
+    Q_CLASSINFO("default:VisibleButtons", "[nbFirst, nbPrior, nbNext, nbLast, nbInsert, "
+                                          "nbDelete, nbEdit, nbPost, nbCancel, nbRefresh]")
+    Q_PROPERTY(bool ConfirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
+    Q_CLASSINFO("default:ConfirmDelete", "True")
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_CLASSINFO("default:ShowHint", "False")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_CLASSINFO("default:TabStop", "False")
+public:
+    Q_INVOKABLE explicit TDBNavigator(TComponent* AOwner);
+    ~TDBNavigator() override;
+
+    TDataSource* DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource* value);
+    TButtonSet VisibleButtons() const { return FVisibleButtons; }
+    void SetVisibleButtons(TButtonSet value);
+    bool ConfirmDelete() const { return FConfirmDelete; }
+    void SetConfirmDelete(bool value) { FConfirmDelete = value; }
+    TNavButton* Buttons(TNavigateBtn index) const { return FButtons[size_t(index)]; }
+    TDataLink* DataLink() { return &FDataLink; }
+
+    // Does what the button `index` stands for, as a click on it does.
+    virtual void BtnClick(TNavigateBtn index);
+
+    void WndProc(TMessage& message) override;
+
+    // Told before the navigator acts and after (for a button that did act).
+    TNavClickEvent BeforeAction;
+    TNavClickEvent OnNavClick;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+    void BoundsChanged() override;
+    void Paint() override;
+    void CreateHandleDone() override;
+
+private:
+    friend class TNavDataLink;
+    void LayoutButtons();
+    void UpdateButtons();
+
+    TNavDataLink FDataLink;
+    TButtonSet FVisibleButtons;
+    bool FConfirmDelete = true;
+    std::vector<TNavButton*> FButtons;
+};
+
+// Registers the data grid and the data-aware controls for form resources.
+void RegisterDBCtrlsClasses();

@@ -1,0 +1,142 @@
+// The main window's handlers over a copy of the sample tables: the
+// calculated venue column, the page shown on activation, where the
+// demonstration windows open, and which bullets react to clicks.
+#include "DBTables.h"
+#include "DemoSupport.h"
+#include "GridForm.h"
+#include "Image.h"
+#include "Label.h"
+#include "QtPrinters.h"
+#include "TabbedNotebook.h"
+#include "WinApi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the test program as if it stood beside a Data folder of its own: the
+// windows compute the folder from the program's path.
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        // The demo reads "Data" beside the program file; the test program
+        // lives in the build tree, so give it a private copy there.
+        DataDir = DataDirectory();
+        QDir().mkpath(DataDir);
+        const QString source =
+            QStringLiteral(CELLARIS_SAMPLE_DATA) + QStringLiteral("/cellaris.sqlite");
+        QFile::remove(DataDir + QStringLiteral("/cellaris.sqlite"));
+        ASSERT_TRUE(QFile::copy(source, DataDir + QStringLiteral("/cellaris.sqlite")));
+        Messages.clear();
+        Application()->MessageSink = [this](const String& m) { Messages << m; };
+        Form = new TForm_GridMain(nullptr);
+        Form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+        QTest::qWait(20);
+    }
+    void TearDown() override {
+        Free(Form);
+        Application()->MessageSink = nullptr;
+        QDir(DataDir).removeRecursively();
+    }
+
+    template <class T> T* Find(const char* name) {
+        return qobject_cast<T*>(Form->FindComponent(QString::fromLatin1(name)));
+    }
+    // The window that opens modally while `action` runs: its position, then
+    // it is closed.
+    QPoint OpenedWindowPosition(const std::function<void()>& action) {
+        QPoint where(-1, -1);
+        QTimer::singleShot(300, [&] {
+            if (TCustomForm* active = Screen()->ActiveForm(); active && active != Form) {
+                where = QPoint(active->Left(), active->Top());
+                active->Close();
+            }
+        });
+        action();
+        return where;
+    }
+
+    QTemporaryDir Dir;
+    String DataDir;
+    TForm_GridMain* Form = nullptr;
+    QStringList Messages;
+};
+
+TEST_F(DemoTest, VenueColumnIsLookedUpAndEmptyForAnUnknownVenue) {
+    auto* table = Find<TTable>("Table_Grid");
+    ASSERT_TRUE(table && table->Active());
+    int checked = 0, unknown = 0;
+    for (table->First(); !table->Eof(); table->Next()) {
+        const String venue = table->FieldByName("Venue")->AsString();
+        if (table->FieldByName("VenueNo")->AsInteger() == 99) {
+            EXPECT_EQ(venue, "");
+            ++unknown;
+        } else {
+            EXPECT_FALSE(venue.isEmpty()) << table->FieldByName("Name")->AsString().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_EQ(unknown, 1);
+    EXPECT_GT(checked, 20);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+TEST_F(DemoTest, EveryActivationShowsTheGeneralPage) {
+    auto* notebook = Find<TTabbedNotebook>("TabbedNotebook_Main");
+    notebook->SetActivePage("Grid Support");
+    EXPECT_EQ(notebook->ActivePage(), "Grid Support");
+    Form->Perform(CM_ACTIVATE);
+    EXPECT_EQ(notebook->ActivePage(), "General");
+}
+
+TEST_F(DemoTest, DemonstrationWindowsOpenTwentyPixelsRightAndBelow) {
+    Form->SetBounds(100, 80, Form->Width(), Form->Height());
+    const QPoint where =
+        OpenedWindowPosition([&] { Find<TLabel>("Label_Tickora")->OnClick(Form); });
+    EXPECT_EQ(where, QPoint(120, 100));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+TEST_F(DemoTest, OnlyTheFirstBulletOpensAWindow) {
+    struct BulletCase {
+        const char* bullet;
+        bool opens;
+    };
+    for (const BulletCase& c : {BulletCase{"Image_Bullet1", true},
+                                {"Image_Bullet2", false},
+                                {"Image_Bullet3", false},
+                                {"Image_Bullet4", false},
+                                {"Image_Bullet5", true},
+                                {"Image_Bullet6", false}}) {
+        auto* bullet = Find<TImage>(c.bullet);
+        ASSERT_TRUE(bullet) << c.bullet;
+        EXPECT_EQ(bool(bullet->OnClick), c.opens) << c.bullet;
+        EXPECT_EQ(bullet->Cursor(), crHand) << c.bullet;
+    }
+}
+
+TEST_F(DemoTest, MissingDataFolderIsReportedOnceAndTheWindowStaysUsable) {
+    Free(Form);
+    Form = nullptr;
+    QDir(DataDir).removeRecursively();
+    Messages.clear();
+    Form = new TForm_GridMain(nullptr);
+    Form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
+    QTest::qWait(20);
+    ASSERT_EQ(Messages.size(), 1) << Messages.join("; ").toStdString();
+    EXPECT_TRUE(Messages[0].contains("Data")) << Messages[0].toStdString();
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    EXPECT_FALSE(Find<TTable>("Table_Grid")->Active());
+    EXPECT_EQ(Find<TTabbedNotebook>("TabbedNotebook_Main")->ActivePage(), "General");
+}
+
+} // namespace
