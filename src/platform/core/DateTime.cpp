@@ -144,6 +144,8 @@ String FromQtFormat(const String& qt, bool isTime) {
             out += QLatin1Char('"');
             continue;
         }
+        // The time zone ('t') has no classic token; it is left out.
+        if (!quoted && c == QLatin1Char('t')) continue;
         if (!quoted && isTime && c == QLatin1Char('m'))
             out += QLatin1Char('n');
         else if (!quoted && (c == QLatin1Char('A') || c == QLatin1Char('a')))
@@ -162,8 +164,8 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
     TFormatSettings s;
     s.ShortDateFormat = FromQtFormat(locale.dateFormat(QLocale::ShortFormat), false);
     s.LongDateFormat = FromQtFormat(locale.dateFormat(QLocale::LongFormat), false);
-    s.ShortTimeFormat = FromQtFormat(locale.timeFormat(QLocale::ShortFormat), true);
-    s.LongTimeFormat = FromQtFormat(locale.timeFormat(QLocale::LongFormat), true);
+    s.ShortTimeFormat = FromQtFormat(locale.timeFormat(QLocale::ShortFormat), true).trimmed();
+    s.LongTimeFormat = FromQtFormat(locale.timeFormat(QLocale::LongFormat), true).trimmed();
     s.DecimalSeparator =
         locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint()[0];
     s.ThousandSeparator =

@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +72,19 @@ TEST(DateTime, FormattingAndParsingUnderEnglishSettings) {
     EXPECT_THROW(StrToDate("2/30/2026"), EConvertError);
     EXPECT_THROW(StrToDate("hello"), EConvertError);
     EXPECT_DOUBLE_EQ(StrToTime("2:05 PM"), EncodeTime(14, 5, 0, 0));
+}
+
+TEST(DateTime, SystemFormatsUseOnlyClassicTokens) {
+    // Qt's time formats may name the time zone, which the classic tokens
+    // cannot show; whatever the locale, formatting must not leave stray letters.
+    for (const char* name : {"C", "en_US", "de_DE", "en_GB"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const TFormatSettings s = TFormatSettings::FromSystemLocale();
+        const String text = FormatDateTime(s.LongTimeFormat, EncodeTime(19, 30, 0, 0));
+        EXPECT_FALSE(text.contains(QLatin1Char('t'))) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("30"))) << name << ": " << text.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(DateTime, TwoDigitYearsFollowTheInjectedClock) {
