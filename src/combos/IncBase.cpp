@@ -520,18 +520,34 @@ void TCustomIncCombo::Undo() {
     SelectAll();
 }
 
-bool TCustomIncCombo::CanModify() {
-    if (FReadOnly) return false;
-    if (!ParentIsGrid()) return true;
-    TWinControl* grid = Parent();
+namespace {
+// The grid's published Boolean "ReadOnly"; a grid without one is not
+// read-only.
+bool GridReadOnly(const TWinControl* grid) {
     const QMetaProperty readOnly = GetPropInfo(grid, QStringLiteral("ReadOnly"));
-    if (readOnly.isValid() && readOnly.read(grid).toBool()) return false;
+    return readOnly.isValid() && readOnly.metaType() == QMetaType::fromType<bool>() &&
+           readOnly.read(grid).toBool();
+}
+
+// The grid's published "Options" allow editing. A plain grid names that
+// member goEditing, a data grid dgEditing; both publish the set as Options.
+bool GridAllowsEditing(const TWinControl* grid) {
     if (!IsPublishedProp(grid, QStringLiteral("Options"))) return false;
     String options = GetEnumProp(grid, QStringLiteral("Options"));
     options.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    for (const String& item : options.split(QLatin1Char(',')))
-        if (item.trimmed() == QLatin1String("goEditing")) return true;
+    for (const String& item : options.split(QLatin1Char(','))) {
+        const String name = item.trimmed();
+        if (name == QLatin1String("goEditing") || name == QLatin1String("dgEditing")) return true;
+    }
     return false;
+}
+} // namespace
+
+bool TCustomIncCombo::CanModify() {
+    if (FReadOnly) return false;
+    if (!ParentIsGrid()) return true;
+    const TWinControl* grid = Parent();
+    return !GridReadOnly(grid) && GridAllowsEditing(grid);
 }
 
 // ---- The drop-down ----------------------------------------------------------------

@@ -20,13 +20,14 @@ void TypeKeys(QWidget* widget, const String& keys) {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } special[] = {
-        {"BS", Qt::Key_Backspace, Qt::NoModifier},  {"DEL", Qt::Key_Delete, Qt::NoModifier},
-        {"INS", Qt::Key_Insert, Qt::NoModifier},    {"UP", Qt::Key_Up, Qt::NoModifier},
-        {"DOWN", Qt::Key_Down, Qt::NoModifier},     {"PGUP", Qt::Key_PageUp, Qt::NoModifier},
-        {"PGDN", Qt::Key_PageDown, Qt::NoModifier}, {"HOME", Qt::Key_Home, Qt::NoModifier},
-        {"END", Qt::Key_End, Qt::NoModifier},       {"ENTER", Qt::Key_Return, Qt::NoModifier},
-        {"ESC", Qt::Key_Escape, Qt::NoModifier},    {"TAB", Qt::Key_Tab, Qt::NoModifier},
-        {"^V", Qt::Key_V, Qt::ControlModifier},
+        {"BS", Qt::Key_Backspace, Qt::NoModifier},     {"DEL", Qt::Key_Delete, Qt::NoModifier},
+        {"INS", Qt::Key_Insert, Qt::NoModifier},       {"UP", Qt::Key_Up, Qt::NoModifier},
+        {"DOWN", Qt::Key_Down, Qt::NoModifier},        {"PGUP", Qt::Key_PageUp, Qt::NoModifier},
+        {"PGDN", Qt::Key_PageDown, Qt::NoModifier},    {"HOME", Qt::Key_Home, Qt::NoModifier},
+        {"END", Qt::Key_End, Qt::NoModifier},          {"ENTER", Qt::Key_Return, Qt::NoModifier},
+        {"ESC", Qt::Key_Escape, Qt::NoModifier},       {"TAB", Qt::Key_Tab, Qt::NoModifier},
+        {"S-TAB", Qt::Key_Backtab, Qt::ShiftModifier}, {"LEFT", Qt::Key_Left, Qt::NoModifier},
+        {"RIGHT", Qt::Key_Right, Qt::NoModifier},      {"^V", Qt::Key_V, Qt::ControlModifier},
     };
     for (int i = 0; i < keys.size(); ++i) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;

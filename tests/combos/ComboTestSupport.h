@@ -27,7 +27,8 @@ String Shown(TCustomEdit* edit);
 
 // Types `keys` into the widget that has the focus, as real key events.
 // Plain characters type themselves; {BS} {DEL} {INS} {UP} {DOWN} {PGUP}
-// {PGDN} {HOME} {END} {ENTER} {ESC} {TAB} and {^V} (Ctrl+V) are keys.
+// {PGDN} {HOME} {END} {LEFT} {RIGHT} {ENTER} {ESC} {TAB}, {S-TAB} (Shift+Tab)
+// and {^V} (Ctrl+V) are keys.
 void TypeKeys(QWidget* widget, const String& keys);
 
 class ComboFormTest : public ::testing::Test {

@@ -101,6 +101,10 @@ void TInplaceEdit::Change() {
 // ---- TCustomGrid --------------------------------------------------------------
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
+    // Options is read by name (form streaming, controls floating in the
+    // grid), which needs the set's member names however the grid was made.
+    static const bool optionsNamed = (RegisterSetType<TGridOption>(), true);
+    (void)optionsNamed;
     SetBounds(Left(), Top(), 320, 120);
     SetTabStop(true);
     SetColor(clWindow);
@@ -1059,6 +1063,11 @@ void TCustomGrid::DefaultHandler(TMessage& m) {
         if (FOptions.Contains(goEditing)) m.Result |= DLGC_WANTCHARS;
         return;
     }
+    // A Tab key-down the grid did not use (no goTabs; one sent by a control
+    // floating in the grid) changes nothing. Moving the focus on to the next
+    // control is the form's dialog-key handling, which a sent key does not
+    // go through; the widget's own default would move it.
+    if (m.Msg == WM_KEYDOWN && m.WParam == VK_TAB) return;
     TCustomControl::DefaultHandler(m);
 }
 

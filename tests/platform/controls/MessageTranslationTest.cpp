@@ -160,6 +160,25 @@ TEST_F(KeyForm, KeysBecomeTheClassicMessages) {
     }
 }
 
+// A key goes to the focused control only: one that its widget leaves alone
+// does not travel on to the parent window.
+TEST_F(KeyForm, KeysStayWithTheFocusedControl) {
+    MessageLog formLog;
+    formLog.Attach(form);
+    const struct {
+        Qt::Key key;
+        const char* message;
+    } cases[] = {{Qt::Key_PageDown, "KEYDOWN 34"}, {Qt::Key_Shift, "KEYDOWN 16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        log.entries.clear();
+        QTest::keyClick(edit->Widget(), c.key);
+        EXPECT_EQ(log.entries, QStringList({c.message}));
+        EXPECT_EQ(formLog.entries, QStringList());
+    }
+    form->WindowProc = formLog.previous;
+}
+
 TEST_F(KeyForm, TabMovesOnUnlessTheControlWantsIt) {
     QTest::keyClick(edit->Widget(), Qt::Key_Tab);
     EXPECT_EQ(log.entries, QStringList({"GETDLGCODE"}));

@@ -131,6 +131,28 @@ TEST_F(GridTest, TypingEditsTheCellAndEscLeavesTheEditor) {
     EXPECT_FALSE(grid->EditorMode());
 }
 
+// A Tab key-down sent to the grid (as a control floating in it does) moves
+// to the next cell with goTabs; without, it changes nothing and the focus
+// stays in the grid.
+TEST_F(GridTest, SentTabMovesOnlyWithGoTabs) {
+    const struct {
+        bool tabs;
+        int col;
+    } cases[] = {{false, 1}, {true, 2}};
+    auto* next = new TEdit(form); // where a focus move would go
+    next->SetParent(form);
+    next->SetBounds(0, 200, 100, 24);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tabs ? "goTabs" : "no goTabs");
+        grid->SetOptions(c.tabs ? grid->Options() + goTabs : grid->Options() - goTabs);
+        grid->SetCol(1);
+        SendMessage(grid, WM_KEYDOWN, VK_TAB, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->Col(), c.col);
+        EXPECT_TRUE(grid->Focused());
+    }
+}
+
 TEST_F(GridTest, ColumnSizingByDraggingTheTitleBorder) {
     grid->SetOptions(grid->Options() + goColSizing);
     const TRect title = grid->CellRect(1, 0);
