@@ -1,5 +1,7 @@
 #include "ComboTestSupport.h"
 
+#include "DialogButtons.h"
+
 #include <QApplication>
 
 String Shown(TCustomEdit* edit) {
@@ -63,16 +65,9 @@ void ComboFormTest::SetUp() {
     other = new TEdit(form);
     other->SetParent(form);
     other->SetBounds(200, 10, 100, 25);
-    ok = new TButton(form);
-    ok->SetParent(form);
-    ok->SetBounds(10, 100, 75, 25);
-    ok->SetDefault(true);
-    ok->OnClick = [this](TObject*) { clicks << "ok"; };
-    cancel = new TButton(form);
-    cancel->SetParent(form);
-    cancel->SetBounds(100, 100, 75, 25);
-    cancel->SetCancel(true);
-    cancel->OnClick = [this](TObject*) { clicks << "cancel"; };
+    const DialogButtons buttons = AddDialogButtons(form, clicks);
+    ok = buttons.Ok;
+    cancel = buttons.Cancel;
 }
 
 void ComboFormTest::TearDown() {

@@ -67,14 +67,12 @@ TDBEdit::~TDBEdit() {
 }
 
 void TDBEdit::SetDataSource(TDataSource* value) {
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
 }
 
 void TDBEdit::Notification(TComponent* component, TOperation operation) {
     TCustomEdit::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 void TDBEdit::DataChange() {
@@ -230,14 +228,12 @@ void TDBMemo::SetMemoText(const String& text) {
 }
 
 void TDBMemo::SetDataSource(TDataSource* value) {
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
 }
 
 void TDBMemo::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 void TDBMemo::SetAutoDisplay(bool value) {
@@ -406,14 +402,12 @@ TDBImage::~TDBImage() {
 }
 
 void TDBImage::SetDataSource(TDataSource* value) {
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
 }
 
 void TDBImage::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 void TDBImage::SetAutoDisplay(bool value) {
@@ -708,14 +702,12 @@ void TDBCheckBox::TextChanged() {
 }
 
 void TDBCheckBox::SetDataSource(TDataSource* value) {
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
 }
 
 void TDBCheckBox::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 void TDBCheckBox::SetValueChecked(const String& value) {
@@ -976,15 +968,13 @@ TDBNavigator::~TDBNavigator() {
 }
 
 void TDBNavigator::SetDataSource(TDataSource* value) {
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
     UpdateButtons();
 }
 
 void TDBNavigator::Notification(TComponent* component, TOperation operation) {
     TCustomControl::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 void TDBNavigator::BoundsChanged() {

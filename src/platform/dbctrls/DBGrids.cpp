@@ -124,17 +124,21 @@ TCustomDBGrid::~TCustomDBGrid() {
     FDataLink.SetDataSource(nullptr);
 }
 
+void AttachDataSource(TComponent* control, TDataLink& link, TDataSource* source) {
+    if (TDataSource* old = link.DataSource()) old->RemoveFreeNotification(control);
+    link.SetDataSource(source);
+    if (source) source->FreeNotification(control);
+}
+
 void TCustomDBGrid::SetDataSource(TDataSource* value) {
     if (value == FDataLink.DataSource()) return;
-    if (TDataSource* old = FDataLink.DataSource()) old->RemoveFreeNotification(this);
-    FDataLink.SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, FDataLink, value);
     LayoutChanged();
 }
 
 void TCustomDBGrid::Notification(TComponent* component, TOperation operation) {
     TCustomGrid::Notification(component, operation);
-    if (operation == opRemove && component == FDataLink.DataSource()) SetDataSource(nullptr);
+    if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 TField* TCustomDBGrid::FieldAt(int col) const {

@@ -13,6 +13,14 @@
 
 class TCustomDBGrid;
 
+// Points `link` at `source` and has `control` told when that source goes
+// away (the control then detaches, see DataSourceRemoved).
+void AttachDataSource(TComponent* control, TDataLink& link, TDataSource* source);
+// Whether `component` leaving (`operation`) is the data source of `link`.
+inline bool DataSourceRemoved(const TDataLink& link, TComponent* component, TOperation operation) {
+    return operation == opRemove && component == link.DataSource();
+}
+
 namespace DBGrids {
 Q_NAMESPACE
 enum TDBGridOption {

@@ -1,6 +1,7 @@
 // Qt input in, classic messages out: what a control's WindowProc sees for
 // real key events, and what the form does with dialog keys.
 #include "Button.h"
+#include "DialogButtons.h"
 #include "Edit.h"
 #include "Forms.h"
 #include "QtPrinters.h"
@@ -75,16 +76,9 @@ protected:
         tabEdit = new TTabEdit(form);
         tabEdit->SetParent(form);
         tabEdit->SetBounds(10, 40, 120, 24);
-        ok = new TButton(form);
-        ok->SetParent(form);
-        ok->SetBounds(10, 100, 75, 25);
-        ok->SetDefault(true);
-        ok->OnClick = [this](TObject*) { clicks << "ok"; };
-        cancel = new TButton(form);
-        cancel->SetParent(form);
-        cancel->SetBounds(100, 100, 75, 25);
-        cancel->SetCancel(true);
-        cancel->OnClick = [this](TObject*) { clicks << "cancel"; };
+        const DialogButtons buttons = AddDialogButtons(form, clicks);
+        ok = buttons.Ok;
+        cancel = buttons.Cancel;
         form->Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
         edit->SetFocus();
