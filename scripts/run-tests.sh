@@ -4,6 +4,6 @@
 set -euo pipefail
 build_dir=${1:-build}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+  exec xvfb-run -a -n 90 -s "-screen 0 1280x1024x24" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
 fi
 exec ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
