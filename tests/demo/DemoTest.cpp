@@ -120,6 +120,9 @@ TEST_F(DemoTest, OnlyTheFirstBulletOpensAWindow) {
         ASSERT_TRUE(bullet) << c.bullet;
         EXPECT_EQ(bool(bullet->OnClick), c.opens) << c.bullet;
         EXPECT_EQ(bullet->Cursor(), crHand) << c.bullet;
+        // The hand installed at creation is what the widget shows.
+        EXPECT_EQ(bullet->Widget()->cursor().shape(), Screen()->CursorShape(crHand).shape())
+            << c.bullet;
     }
 }
 

@@ -350,6 +350,11 @@ QCursor TScreen::CursorShape(TCursor index) const {
 
 void TScreen::SetCursorShape(TCursor index, const QCursor& cursor) {
     FCursors[int(index)] = cursor;
+    // Controls that already show this cursor index take the new shape.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (TWindowHost* host = HostOf(widget);
+            host && host->Control() && host->Control()->Cursor() == index)
+            widget->setCursor(cursor);
 }
 
 void TScreen::SetCursor(TCursor value) {
