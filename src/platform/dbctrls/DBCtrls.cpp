@@ -6,7 +6,6 @@
 #include "WindowHost.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
 #include <QPainter>
@@ -150,7 +149,7 @@ namespace {
 // A double click in the memo's text area loads a memo that is not shown yet.
 class TMemoViewportFilter : public QObject {
 public:
-    explicit TMemoViewportFilter(TDBMemo* memo) : FMemo(memo) {}
+    TMemoViewportFilter(TDBMemo* memo, QObject* parent) : QObject(parent), FMemo(memo) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonDblClick && !FMemo->MemoLoaded()) {
             RunGuarded([this] { FMemo->LoadMemo(); });
@@ -164,62 +163,22 @@ private:
 };
 } // namespace
 
-TDBMemo::TDBMemo(TComponent* AOwner) : TWinControl(AOwner) {
-    SetBounds(Left(), Top(), 185, 89);
-    SetTabStop(true);
-    SetColor(clWindow);
-    SetParentColor(false);
+TDBMemo::TDBMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
     HookFieldLink(FDataLink, this);
     FDataLink.OnDataChange = [this](TObject*) { DataChange(); };
     FDataLink.OnEditingChange = [this](TObject*) { EditingChange(); };
     FDataLink.OnUpdateData = [this](TObject*) { UpdateData(); };
+    TCustomMemo::SetReadOnly(true);
 }
 
 TDBMemo::~TDBMemo() {
     FDataLink.SetDataSource(nullptr);
 }
 
-QPlainTextEdit* TDBMemo::Memo() const {
-    return qobject_cast<QPlainTextEdit*>(FWidget.data());
-}
-
-QWidget* TDBMemo::CreateWindowHandle(const TCreateParams&) {
-    auto* memo = new THostWidget<QPlainTextEdit>(this, false);
-    memo->viewport()->installEventFilter(new TMemoViewportFilter(this));
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this] {
-        RunGuarded([this] { Perform(CN_COMMAND, MakeWParam(0, EN_CHANGE), 0); });
-    });
+QWidget* TDBMemo::CreateWindowHandle(const TCreateParams& params) {
+    auto* memo = static_cast<QPlainTextEdit*>(TCustomMemo::CreateWindowHandle(params));
+    memo->viewport()->installEventFilter(new TMemoViewportFilter(this, memo));
     return memo;
-}
-
-void TDBMemo::CreateHandleDone() {
-    FlagScope setting(FSettingText);
-    Memo()->setPlainText(TControl::GetText());
-    ApplyWidgetState();
-}
-
-void TDBMemo::ApplyWidgetState() {
-    QPlainTextEdit* memo = Memo();
-    if (!memo) return;
-    memo->setReadOnly(!FDataLink.Editing());
-    memo->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    const bool vert = FScrollBars == StdTypes::ssVertical || FScrollBars == StdTypes::ssBoth;
-    const bool horz = FScrollBars == StdTypes::ssHorizontal || FScrollBars == StdTypes::ssBoth;
-    memo->setVerticalScrollBarPolicy(vert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    memo->setHorizontalScrollBarPolicy(horz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-String TDBMemo::GetText() const {
-    if (QPlainTextEdit* memo = Memo()) return memo->toPlainText();
-    return TControl::GetText();
-}
-
-void TDBMemo::TextChanged() {
-    QPlainTextEdit* memo = Memo();
-    if (memo && memo->toPlainText() != TControl::GetText())
-        memo->setPlainText(TControl::GetText());
-    else if (!memo)
-        Change();
 }
 
 void TDBMemo::SetMemoText(const String& text) {
@@ -232,7 +191,7 @@ void TDBMemo::SetDataSource(TDataSource* value) {
 }
 
 void TDBMemo::Notification(TComponent* component, TOperation operation) {
-    TWinControl::Notification(component, operation);
+    TCustomMemo::Notification(component, operation);
     if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
@@ -240,16 +199,6 @@ void TDBMemo::SetAutoDisplay(bool value) {
     if (FAutoDisplay == value) return;
     FAutoDisplay = value;
     if (value) LoadMemo();
-}
-
-void TDBMemo::SetWordWrap(bool value) {
-    FWordWrap = value;
-    ApplyWidgetState();
-}
-
-void TDBMemo::SetScrollBars(StdTypes::TScrollStyle value) {
-    FScrollBars = value;
-    ApplyWidgetState();
 }
 
 void TDBMemo::LoadMemo() {
@@ -276,7 +225,7 @@ void TDBMemo::DataChange() {
 }
 
 void TDBMemo::EditingChange() {
-    if (QPlainTextEdit* memo = Memo()) memo->setReadOnly(!(FDataLink.Editing() && FMemoLoaded));
+    TCustomMemo::SetReadOnly(!(FDataLink.Editing() && FMemoLoaded));
 }
 
 void TDBMemo::UpdateData() {
@@ -285,16 +234,17 @@ void TDBMemo::UpdateData() {
 
 void TDBMemo::Change() {
     if (!FSettingText) FDataLink.Modified();
+    TCustomMemo::Change();
 }
 
 void TDBMemo::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
+    TCustomMemo::KeyDown(key, shift);
     if (FMemoLoaded && (key == VK_DELETE || (key == VK_INSERT && shift.Contains(ssShift))))
         FDataLink.Edit();
 }
 
 void TDBMemo::KeyPress(QChar& key) {
-    TWinControl::KeyPress(key);
+    TCustomMemo::KeyPress(key);
     const ushort c = key.unicode();
     if (!FMemoLoaded) {
         if (c == 13) {
@@ -316,9 +266,6 @@ void TDBMemo::WndProc(TMessage& m) {
     case CM_GETDATALINK:
         m.Result = LRESULT(&FDataLink);
         return;
-    case CN_COMMAND:
-        if (m.WParamHi() == EN_CHANGE) Change();
-        return;
     case WM_PASTE:
     case WM_CUT:
         if (FMemoLoaded) FDataLink.Edit();
@@ -333,53 +280,7 @@ void TDBMemo::WndProc(TMessage& m) {
     default:
         break;
     }
-    TWinControl::WndProc(m);
-}
-
-void TDBMemo::DefaultHandler(TMessage& m) {
-    QPlainTextEdit* memo = Memo();
-    if (!memo) {
-        TWinControl::DefaultHandler(m);
-        return;
-    }
-    switch (m.Msg) {
-    case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
-        return;
-    case WM_CHAR:
-        switch (m.WParam) {
-        case 1:
-            memo->selectAll();
-            return;
-        case 3:
-            Perform(WM_COPY);
-            return;
-        case 22:
-            Perform(WM_PASTE);
-            return;
-        case 24:
-            Perform(WM_CUT);
-            return;
-        case 26:
-            memo->undo();
-            return;
-        default:
-            break;
-        }
-        break;
-    case WM_COPY:
-        memo->copy();
-        return;
-    case WM_PASTE:
-        memo->paste();
-        return;
-    case WM_CUT:
-        memo->cut();
-        return;
-    default:
-        break;
-    }
-    TWinControl::DefaultHandler(m);
+    TCustomMemo::WndProc(m);
 }
 
 // ---- TDBImage --------------------------------------------------------------------------
@@ -657,28 +558,8 @@ void TDBImage::WndProc(TMessage& m) {
 
 // ---- TDBCheckBox -----------------------------------------------------------------------
 
-namespace {
-// The check box window: a click asks the control for the next state
-// (CN_COMMAND with BN_CLICKED) instead of changing it by itself.
-class TCheckButton : public QCheckBox {
-public:
-    explicit TCheckButton(TDBCheckBox* control) : FControl(control) { setTristate(true); }
-
-protected:
-    void nextCheckState() override {
-        RunGuarded([this] { FControl->Perform(CN_COMMAND, MakeWParam(0, BN_CLICKED), 0); });
-    }
-
-private:
-    TDBCheckBox* FControl;
-};
-} // namespace
-
-TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
-    SetBounds(Left(), Top(), 97, 17);
-    SetTabStop(true);
-    // The click event comes with the change of state, not with the mouse.
-    ControlStyle = {csSetCaption, csDoubleClicks, csReplicatable};
+TDBCheckBox::TDBCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {
+    ControlStyle << csReplicatable;
     HookFieldLink(FDataLink, this);
     FDataLink.OnDataChange = [this](TObject*) { DataChange(); };
     FDataLink.OnUpdateData = [this](TObject*) { UpdateData(); };
@@ -688,25 +569,12 @@ TDBCheckBox::~TDBCheckBox() {
     FDataLink.SetDataSource(nullptr);
 }
 
-QWidget* TDBCheckBox::CreateWindowHandle(const TCreateParams&) {
-    return new THostWidget<TCheckButton>(this, false, this);
-}
-
-void TDBCheckBox::CreateHandleDone() {
-    if (auto* box = qobject_cast<QCheckBox*>(FWidget.data())) box->setText(Caption());
-    ApplyState();
-}
-
-void TDBCheckBox::TextChanged() {
-    if (auto* box = qobject_cast<QCheckBox*>(FWidget.data())) box->setText(Caption());
-}
-
 void TDBCheckBox::SetDataSource(TDataSource* value) {
     AttachDataSource(this, FDataLink, value);
 }
 
 void TDBCheckBox::Notification(TComponent* component, TOperation operation) {
-    TWinControl::Notification(component, operation);
+    TCustomCheckBox::Notification(component, operation);
     if (DataSourceRemoved(FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
@@ -721,19 +589,9 @@ void TDBCheckBox::SetValueUnchecked(const String& value) {
 }
 
 void TDBCheckBox::SetState(TCheckBoxState value) {
-    if (FState == value) return;
-    FState = value;
-    ApplyState();
+    if (State() == value) return;
+    ShowState(value);
     Click();
-}
-
-void TDBCheckBox::ApplyState() {
-    auto* box = qobject_cast<QCheckBox*>(FWidget.data());
-    if (!box) return;
-    const Qt::CheckState s = FState == cbChecked  ? Qt::Checked
-                             : FState == cbGrayed ? Qt::PartiallyChecked
-                                                  : Qt::Unchecked;
-    if (box->checkState() != s) box->setCheckState(s);
 }
 
 TCheckBoxState TDBCheckBox::GetFieldState() const {
@@ -747,43 +605,30 @@ TCheckBoxState TDBCheckBox::GetFieldState() const {
 }
 
 void TDBCheckBox::DataChange() {
-    const TCheckBoxState s = FDataLink.Field() ? GetFieldState() : cbUnchecked;
-    if (FState == s) return;
-    FState = s;
-    ApplyState();
+    ShowState(FDataLink.Field() ? GetFieldState() : cbUnchecked);
 }
 
 void TDBCheckBox::UpdateData() {
     TField* f = FDataLink.Field();
     if (!f) return;
-    if (FState == cbGrayed) {
+    if (State() == cbGrayed) {
         f->Clear();
     } else if (f->DataType() == ftBoolean) {
-        f->SetAsBoolean(FState == cbChecked);
+        f->SetAsBoolean(State() == cbChecked);
     } else {
-        const String values = FState == cbChecked ? FValueChecked : FValueUnchecked;
+        const String values = State() == cbChecked ? FValueChecked : FValueUnchecked;
         f->SetText(values.section(QLatin1Char(';'), 0, 0));
     }
 }
 
 void TDBCheckBox::Toggle() {
     if (!FDataLink.Edit()) return;
-    switch (FState) {
-    case cbUnchecked:
-        SetState(FAllowGrayed ? cbGrayed : cbChecked);
-        break;
-    case cbChecked:
-        SetState(cbUnchecked);
-        break;
-    case cbGrayed:
-        SetState(cbChecked);
-        break;
-    }
+    TCustomCheckBox::Toggle();
     FDataLink.Modified();
 }
 
 void TDBCheckBox::KeyPress(QChar& key) {
-    TWinControl::KeyPress(key);
+    TCustomCheckBox::KeyPress(key);
     if (key.unicode() == 27) {
         FDataLink.Reset();
         key = QChar();
@@ -793,7 +638,7 @@ void TDBCheckBox::KeyPress(QChar& key) {
 // Painted as a copy (a grid row): the box shows the value of the record the
 // field reads now, whatever the live control's state.
 void TDBCheckBox::PaintCopy(HDC dc) {
-    const TCheckBoxState s = FDataLink.Field() ? GetFieldState() : FState;
+    const TCheckBoxState s = FDataLink.Field() ? GetFieldState() : State();
     constexpr int kBox = 13;
     const TRect box = Bounds(0, (Height() - kBox) / 2, kBox, kBox);
     unsigned state = DFCS_BUTTONCHECK;
@@ -814,9 +659,6 @@ void TDBCheckBox::WndProc(TMessage& m) {
     case CM_GETDATALINK:
         m.Result = LRESULT(&FDataLink);
         return;
-    case CN_COMMAND:
-        if (m.WParamHi() == BN_CLICKED) Toggle();
-        return;
     case WM_PAINT:
         if (ControlState.Contains(csPaintCopy) && m.WParam) {
             PaintCopy(reinterpret_cast<HDC>(m.WParam));
@@ -829,7 +671,7 @@ void TDBCheckBox::WndProc(TMessage& m) {
     default:
         break;
     }
-    TWinControl::WndProc(m);
+    TCustomCheckBox::WndProc(m);
 }
 
 // ---- TDBNavigator ----------------------------------------------------------------------

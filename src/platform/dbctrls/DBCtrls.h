@@ -6,12 +6,13 @@
 
 #include "DBGrids.h"
 #include "Edit.h"
-// After the grid and dataset units: its enumeration names repeat theirs.
+// After the grid and dataset units: the standard controls' enumeration names
+// repeat theirs.
+#include "CheckBox.h"
+#include "Memo.h"
 #include "StdTypes.h"
 
 #include <memory>
-
-class QPlainTextEdit;
 
 // ---- TDBEdit -------------------------------------------------------------------------
 
@@ -72,7 +73,7 @@ private:
 
 // ---- TDBMemo -------------------------------------------------------------------------
 
-class TDBMemo : public TWinControl {
+class TDBMemo : public TCustomMemo {
     Q_OBJECT
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -105,12 +106,8 @@ public:
     void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool value);
-    bool WordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool value);
-    StdTypes::TScrollStyle ScrollBars() const { return FScrollBars; }
-    void SetScrollBars(StdTypes::TScrollStyle value);
     TFieldDataLink* DataLink() { return &FDataLink; }
-    QPlainTextEdit* Memo() const;
+    QPlainTextEdit* Memo() const { return TextEdit(); }
 
     // Reads the field's text into the memo (without AutoDisplay the memo
     // stays empty until this, a double click or Enter).
@@ -118,29 +115,22 @@ public:
     bool MemoLoaded() const { return FMemoLoaded; }
 
     void WndProc(TMessage& message) override;
-    void DefaultHandler(TMessage& message) override;
 
 protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
-    void CreateHandleDone() override;
-    String GetText() const override;
-    void TextChanged() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
-    virtual void Change();
+    void Change() override;
 
 private:
     void DataChange();
     void EditingChange();
     void UpdateData();
     void SetMemoText(const String& text);
-    void ApplyWidgetState();
 
     TFieldDataLink FDataLink;
     bool FAutoDisplay = true;
-    bool FWordWrap = true;
-    StdTypes::TScrollStyle FScrollBars = StdTypes::ssNone;
     bool FMemoLoaded = false;
     bool FSettingText = false;
     bool FFocused = false;
@@ -236,7 +226,7 @@ private:
 
 // ---- TDBCheckBox ---------------------------------------------------------------------
 
-class TDBCheckBox : public TWinControl {
+class TDBCheckBox : public TCustomCheckBox {
     Q_OBJECT
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -272,21 +262,17 @@ public:
     void SetValueChecked(const String& value);
     const String& ValueUnchecked() const { return FValueUnchecked; }
     void SetValueUnchecked(const String& value);
-    bool AllowGrayed() const { return FAllowGrayed; }
-    void SetAllowGrayed(bool value) { FAllowGrayed = value; }
-    TCheckBoxState State() const { return FState; }
+    // The state follows the field: AllowGrayed only adds grayed to the
+    // clicks, and grayed from code leaves AllowGrayed as it is.
+    void SetAllowGrayed(bool value) { StoreAllowGrayed(value); }
     void SetState(TCheckBoxState value);
-    bool Checked() const { return FState == cbChecked; }
     TFieldDataLink* DataLink() { return &FDataLink; }
 
     void WndProc(TMessage& message) override;
 
 protected:
-    QWidget* CreateWindowHandle(const TCreateParams& params) override;
-    void CreateHandleDone() override;
-    void TextChanged() override;
     // A click: the next state, with the dataset put into edit state.
-    virtual void Toggle();
+    void Toggle() override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
     // The state the field's value in the current record stands for.
@@ -296,13 +282,10 @@ protected:
 private:
     void DataChange();
     void UpdateData();
-    void ApplyState();
 
     TFieldDataLink FDataLink;
     String FValueChecked = QStringLiteral("True");
     String FValueUnchecked = QStringLiteral("False");
-    bool FAllowGrayed = false;
-    TCheckBoxState FState = cbUnchecked;
 };
 
 // ---- TDBNavigator --------------------------------------------------------------------

@@ -5,6 +5,23 @@
 
 #include <QCheckBox>
 
+namespace {
+// The check box window: a click (mouse or Space) asks the control for the
+// next state instead of changing it by itself.
+class TCheckButton : public QCheckBox {
+public:
+    explicit TCheckButton(TCustomCheckBox* control) : FControl(control) {}
+
+protected:
+    void nextCheckState() override {
+        RunGuarded([this] { FControl->Perform(CN_COMMAND, MakeWParam(0, BN_CLICKED), 0); });
+    }
+
+private:
+    TCustomCheckBox* FControl;
+};
+} // namespace
+
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
     // OnClick comes from the box's own notification, not from the mouse.
     ControlStyle = {csSetCaption, csDoubleClicks};
@@ -17,11 +34,8 @@ QCheckBox* TCustomCheckBox::CheckBox() const {
 }
 
 QWidget* TCustomCheckBox::CreateWindowHandle(const TCreateParams& params) {
-    auto* box = new THostWidget<QCheckBox>(this, false);
+    auto* box = new THostWidget<TCheckButton>(this, false, this);
     box->setText(params.Caption);
-    QObject::connect(box, &QCheckBox::stateChanged, box, [this](int) {
-        RunGuarded([this] { Perform(CN_COMMAND, MakeWParam(0, BN_CLICKED), 0); });
-    });
     return box;
 }
 
@@ -33,7 +47,6 @@ void TCustomCheckBox::CreateHandleDone() {
 void TCustomCheckBox::ApplyState() {
     QCheckBox* box = CheckBox();
     if (!box) return;
-    const QSignalBlocker block(box);
     box->setTristate(FAllowGrayed || FState == cbGrayed);
     box->setCheckState(FState == cbChecked  ? Qt::Checked
                        : FState == cbGrayed ? Qt::PartiallyChecked
@@ -48,9 +61,13 @@ void TCustomCheckBox::SetState(TCheckBoxState value) {
     if (value == cbGrayed && !FAllowGrayed && !ComponentState().Contains(csLoading))
         FAllowGrayed = true; // a grayed box must be able to show it
     if (FState == value) return;
+    ShowState(value);
+    if (!ComponentState().Contains(csLoading)) Click();
+}
+
+void TCustomCheckBox::ShowState(TCheckBoxState value) {
     FState = value;
     ApplyState();
-    if (!ComponentState().Contains(csLoading)) Click();
 }
 
 void TCustomCheckBox::SetAllowGrayed(bool value) {
@@ -87,14 +104,7 @@ void TCustomCheckBox::Toggle() {
 
 void TCustomCheckBox::WndProc(TMessage& m) {
     if (m.Msg == CN_COMMAND && m.WParamHi() == BN_CLICKED) {
-        // The box moved itself on; the state is ours to decide.
-        QCheckBox* box = CheckBox();
-        const TCheckBoxState shown = !box                                        ? FState
-                                     : box->checkState() == Qt::Checked          ? cbChecked
-                                     : box->checkState() == Qt::PartiallyChecked ? cbGrayed
-                                                                                 : cbUnchecked;
-        if (shown != FState) Toggle();
-        ApplyState();
+        Toggle();
         return;
     }
     TWinControl::WndProc(m);

@@ -156,7 +156,7 @@ void TCustomMemo::SetWordWrap(bool value) {
 
 void TCustomMemo::SetReadOnly(bool value) {
     FReadOnly = value;
-    ApplyOptions();
+    if (QPlainTextEdit* edit = TextEdit()) edit->setReadOnly(value);
 }
 
 void TCustomMemo::SetBorderStyle(TBorderStyle value) {
