@@ -298,9 +298,8 @@ void TControl::SetParentFont(bool value) {
 }
 
 void TControl::FontChanged(TObject*) {
-    if (!FUpdatingParentFont && !ComponentState().Contains(csLoading))
-        FParentFont = false;
-    else if (!FUpdatingParentFont)
+    // A font of its own ends the inheritance of the parent's font.
+    if (!FUpdatingParentFont)
         FParentFont = false;
     Perform(CM_FONTCHANGED);
     if (auto* win = qobject_cast<TWinControl*>(this))

@@ -230,7 +230,7 @@ bool TWindowHost::Translate(QEvent* event) {
         }
         break;
     case QEvent::Close:
-        if (auto* form = qobject_cast<TCustomForm*>(FControl)) {
+        if (qobject_cast<TCustomForm*>(FControl)) {
             event->ignore();
             Deliver(nullptr, WM_CLOSE, 0, 0);
             return true;
