@@ -299,8 +299,7 @@ void TControl::SetParentFont(bool value) {
 
 void TControl::FontChanged(TObject*) {
     // A font of its own ends the inheritance of the parent's font.
-    if (!FUpdatingParentFont)
-        FParentFont = false;
+    if (!FUpdatingParentFont) FParentFont = false;
     Perform(CM_FONTCHANGED);
     if (auto* win = qobject_cast<TWinControl*>(this))
         for (TControl* c : win->ControlList())
@@ -437,6 +436,7 @@ void TWinControl::HandleNeeded() {
             c->FWidget->setVisible(c->FVisible);
         }
     }
+    StackGraphicControls();
     AlignControls();
 }
 
@@ -680,7 +680,24 @@ void TWinControl::InsertControl(TControl* control) {
                                       control->FHeight);
         if (FWidget) control->FWidget->setVisible(control->FVisible);
     }
+    StackGraphicControls();
     if (!ComponentState().Contains(csLoading)) AlignControls();
+}
+
+// Graphic controls paint on their parent's surface, beneath every windowed
+// sibling; among themselves they keep their order.
+void TWinControl::StackGraphicControls() {
+    QWidget* lowestWindow = nullptr;
+    for (TControl* c : FControls)
+        if (qobject_cast<TWinControl*>(c) && c->FWidget) {
+            lowestWindow = c->FWidget;
+            break;
+        }
+    if (!lowestWindow) return;
+    for (TControl* c : FControls)
+        if (!qobject_cast<TWinControl*>(c) && c->FWidget &&
+            c->FWidget->parentWidget() == FWidget.data())
+            c->FWidget->stackUnder(lowestWindow);
 }
 
 void TWinControl::RemoveControl(TControl* control) {

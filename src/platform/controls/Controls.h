@@ -368,6 +368,7 @@ private:
     friend class TCustomForm;
     void ApplyGeometry();
     void ApplyAppearance();
+    void StackGraphicControls();
     bool DoKeyDown(TMessage& message);
 
     std::vector<TControl*> FControls;

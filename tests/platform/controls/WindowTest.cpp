@@ -180,6 +180,34 @@ TEST_F(WindowTest, PaintAreaIsInTheControlsOwnCoordinates) {
     EXPECT_TRUE(probe->CornerVisible);
 }
 
+// A graphic control that fills itself with red.
+class TRedShape : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(clRed);
+        Canvas()->FillRect(ClientRect());
+    }
+};
+
+TEST_F(WindowTest, GraphicControlsPaintBeneathWindowedSiblings) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 200, 100);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 100, 30);
+    auto* shape = new TRedShape(&form); // made later, yet it lies under the edit
+    shape->SetParent(&form);
+    shape->SetBounds(0, 0, 150, 60);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
+    const QImage image = form.Widget()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(130, 50), QColor(Qt::red)); // the shape beside the edit
+    EXPECT_NE(image.pixelColor(60, 25), QColor(Qt::red));  // the edit over the shape
+}
+
 TEST_F(WindowTest, TimersDeliverTheirIdentifiers) {
     TForm form(nullptr);
     auto* control = new TCustomControl(&form);
