@@ -82,3 +82,13 @@ void CalcLookupField(TDataSet* dataset, TTable* lookup, const char* keyField, co
     dataset->FieldByName(QString::fromLatin1(field))
         ->SetAsString(lookup->FieldByName(QString::fromLatin1(copied))->AsString());
 }
+
+void ShowModalAndFree(TCustomForm* window) {
+    try {
+        window->ShowModal();
+    } catch (...) {
+        Free(window);
+        throw;
+    }
+    Free(window);
+}

@@ -45,19 +45,16 @@ void LayoutOrderingPage(const std::vector<std::pair<TPanel*, TImage*>>& pictureP
 void CalcLookupField(TDataSet* dataset, TTable* lookup, const char* keyField, const char* copied,
                      const char* field);
 
+// Shows `window` modally and frees it when it closes, however it closes.
+void ShowModalAndFree(TCustomForm* window);
+
 // Shows a demonstration window modally 20 pixels right of and below `owner`,
 // and frees it when it closes.
 template <class TWindow> void ShowDemoWindow(TCustomForm* owner) {
     auto* window = new TWindow(owner);
-    try {
-        window->SetLeft(owner->Left() + 20);
-        window->SetTop(owner->Top() + 20);
-        window->ShowModal();
-    } catch (...) {
-        Free(window);
-        throw;
-    }
-    Free(window);
+    window->SetLeft(owner->Left() + 20);
+    window->SetTop(owner->Top() + 20);
+    ShowModalAndFree(window);
 }
 
 void RegisterDemoClasses();

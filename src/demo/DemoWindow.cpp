@@ -45,14 +45,7 @@ void TDemoWindow::BitBtn_CloseClick(TObject*) {
 }
 
 void TDemoWindow::Label_CellarisClick(TObject*) {
-    auto* info = new TForm_CellarisInfo(this);
-    try {
-        info->ShowModal();
-    } catch (...) {
-        Free(info);
-        throw;
-    }
-    Free(info);
+    ShowModalAndFree(new TForm_CellarisInfo(this));
 }
 
 void TDemoWindow::LayoutOrdering() {

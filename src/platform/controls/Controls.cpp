@@ -879,10 +879,6 @@ TRect TWinControl::ClientRect() const {
     return TControl::ClientRect();
 }
 
-void TWinControl::SetParent(TWinControl* value) {
-    TControl::SetParent(value);
-}
-
 void TWinControl::PaintTo(HDC dc, int x, int y) {
     HandleNeeded();
     QPainter* painter = dc->Painter();
@@ -937,14 +933,6 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
 }
 
 TGraphicControl::~TGraphicControl() = default;
-
-void TGraphicControl::SetParent(TWinControl* value) {
-    TControl::SetParent(value);
-}
-
-void TGraphicControl::WndProc(TMessage& m) {
-    TControl::WndProc(m);
-}
 
 void TGraphicControl::DefaultHandler(TMessage& m) {
     if (m.Msg == WM_PAINT) {

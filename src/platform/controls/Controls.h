@@ -327,7 +327,6 @@ public:
     void Update() override;
     void SetBounds(int left, int top, int width, int height) override;
     TRect ClientRect() const override;
-    void SetParent(TWinControl* value) override;
 
     // Paints this control into `dc` at (x, y) with csPaintCopy set, as the
     // grid hosting paints a control into rows where it is not live.
@@ -403,9 +402,7 @@ public:
     Q_INVOKABLE explicit TGraphicControl(TComponent* AOwner);
     ~TGraphicControl() override;
     TCanvas* Canvas() const { return FCanvas.get(); }
-    void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
-    void SetParent(TWinControl* value) override;
 
 protected:
     virtual void Paint() {}
