@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test through ctest. Widget tests need an X server: without a
-# display the whole run goes under a private Xvfb.
+# Runs every test through ctest on a private X desktop (Xvfb with the openbox
+# window manager), so widget tests see the focus and activation of a desktop
+# and never touch the user's own display.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build_dir=${1:-build}
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -n 90 -s "-screen 0 1280x1024x24" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-fi
-exec ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+exec "$here/with-desktop.sh" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

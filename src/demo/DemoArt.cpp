@@ -48,7 +48,9 @@ void DrawCheque(TCanvas* c) {
     c->Brush()->SetStyle(bsClear);
     c->Font()->SetColor(clGreen);
     c->TextOut(10, 5, QStringLiteral("Pay to the order of"));
-    c->TextOut(100, 34, QStringLiteral("$ 149.00"));
+    // The amount sits right-aligned inside the cheque's frame.
+    const String amount = QStringLiteral("$ 149.00");
+    c->TextOut(142 - c->TextWidth(amount), 24, amount);
     c->Brush()->SetStyle(bsSolid);
 }
 

@@ -7,6 +7,7 @@
 #include "Memo.h"
 #include "Panel.h"
 #include "Resources.h"
+#include "ScopedChange.h"
 
 void InstallHandCursor() {
     Screen()->SetCursorShape(crHand, LoadCursor(QStringLiteral("HAND")));
@@ -34,13 +35,8 @@ String DataDirectory() {
 
 void WithHourglass(const std::function<void()>& openTables) {
     Screen()->SetCursor(crHourGlass);
-    try {
-        openTables();
-    } catch (...) {
-        Screen()->SetCursor(crDefault);
-        throw;
-    }
-    Screen()->SetCursor(crDefault);
+    const TFinally restore([] { Screen()->SetCursor(crDefault); });
+    openTables();
 }
 
 namespace {
@@ -84,11 +80,6 @@ void CalcLookupField(TDataSet* dataset, TTable* lookup, const char* keyField, co
 }
 
 void ShowModalAndFree(TCustomForm* window) {
-    try {
-        window->ShowModal();
-    } catch (...) {
-        Free(window);
-        throw;
-    }
-    Free(window);
+    const TFinally free([window] { Free(window); });
+    window->ShowModal();
 }

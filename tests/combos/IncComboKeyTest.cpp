@@ -235,3 +235,26 @@ TEST_F(TypingTable, ReadOnlyComboIgnoresKeysButOpensWithTheButton) {
 }
 
 } // namespace
+
+namespace {
+
+// Punctuation, digits and the space are plain characters: typed after a
+// completion, one that leads to no item is dropped and nothing moves (none
+// of them may act as an arrow, page or editing key).
+TEST_F(TypingTable, EveryPrintableCharacterIsACharacterAndMovesNothing) {
+    combo->Items()->SetStrings(kFruit);
+    ShowAndFocus();
+    for (char ch = ' '; ch < 127; ++ch) {
+        if (QChar(ch).isLetter()) continue; // letters may lead to an item
+        SCOPED_TRACE(std::string("typed '") + ch + "'");
+        combo->SetItemIndex(-1);
+        Type("b");
+        ASSERT_EQ(Shown(combo), "B|[anana]");
+        QTest::keyClick(Edit(), ch);
+        EXPECT_EQ(Shown(combo), "B|[anana]");
+        EXPECT_EQ(combo->Value(), "Banana");
+        EXPECT_FALSE(combo->DroppedDown());
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +124,33 @@ TEST_F(DemoTest, OnlyTheFirstBulletOpensAWindow) {
         // The hand installed at creation is what the widget shows.
         EXPECT_EQ(bullet->Widget()->cursor().shape(), Screen()->CursorShape(crHand).shape())
             << c.bullet;
+    }
+}
+
+// The events grid is right when its page is first shown: the vertical bar
+// at the right edge with its thumb at the top on the first record, the
+// client area beside it, and a horizontal bar, where the columns need one,
+// beside the vertical bar and not under it.
+TEST_F(DemoTest, GridSupportPageIsRightAtItsFirstPaint) {
+    Find<TTabbedNotebook>("TabbedNotebook_Main")->SetActivePage("Grid Support");
+    auto* grid = Find<TWinControl>("DBGrid");
+    ASSERT_TRUE(grid);
+    QTest::qWait(50);
+    QScrollBar *vert = nullptr, *horz = nullptr;
+    for (QScrollBar* bar : grid->Widget()->findChildren<QScrollBar*>())
+        (bar->orientation() == Qt::Vertical ? vert : horz) = bar;
+    ASSERT_TRUE(vert && horz);
+    ASSERT_TRUE(vert->isVisible());
+    EXPECT_EQ(vert->value(), vert->minimum());
+    EXPECT_LT(vert->minimum(), vert->maximum());
+    const QRect v = vert->geometry(), h = horz->geometry();
+    EXPECT_EQ(v.right(), grid->Widget()->width() - 1);
+    EXPECT_EQ(grid->ClientRect().Width(), v.left());
+    if (horz->isVisible()) {
+        EXPECT_LE(v.bottom(), h.top() - 1) << "the bars overlap";
+        EXPECT_LE(h.right(), v.left() - 1) << "the horizontal bar runs under the vertical one";
+    } else {
+        EXPECT_EQ(v.height(), grid->Widget()->height());
     }
 }
 

@@ -72,6 +72,13 @@ def wait_window(name, timeout=20):
     raise AssertionError("window %r did not appear" % name)
 
 
+def visible_windows(pid):
+    """The program's mapped top-level windows."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout.split()
+    return set(out)
+
+
 def geometry(window):
     out = xdotool("getwindowgeometry", "--shell", window)
     values = dict(line.split("=") for line in out.splitlines())
@@ -85,36 +92,96 @@ def click(window, x, y):
     time.sleep(0.4)
 
 
+class BoxWatch:
+    """Counts the message boxes a program shows while one action runs: every
+    window besides the known ones that appears is a box. Each box seen is
+    answered with Enter (its OK button), so a box that came back after every
+    OK would be counted again and again."""
+
+    def __init__(self, pid, known):
+        self.pid = pid
+        self.known = set(known)
+        self.seen = []
+
+    def watch(self, seconds, answer=True):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            for w in visible_windows(self.pid) - self.known:
+                if w not in self.seen:
+                    self.seen.append(w)
+                    time.sleep(0.3)
+                    if answer:
+                        subprocess.run(["xdotool", "windowactivate", "--sync", w], capture_output=True)
+                        subprocess.run(["xdotool", "key", "Return"], capture_output=True)
+            time.sleep(0.2)
+        return len(self.seen)
+
+
 def near(colour, wanted, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
 
 
 # Places in the main window's client area (567 x 454): the four tabs share
-# the top row; the first data row of the events grid on "Grid Support"; the
-# first link of "The Controls".
+# the top row; the first data row of the events grid on "Grid Support" (its
+# Name and Date cells); the first link of "The Controls".
 TAB_Y = 12
-GRID_FIRST_ROW = (120, 60)
+GRID_FIRST_ROW = (120, 76)
+GRID_FIRST_DATE = (380, 76)
 CONTROLS_FIRST_LINK = (58, 76)
+# In a demonstration window: the info link on its "Ordering Info" page.
+ORDERING_INFO_LINK = (60, 68)
 
 
-def main():
-    exe, data, shots = sys.argv[1:4]
-    os.makedirs(shots, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="cellaris-e2e-")
-    program = os.path.join(work, "cellaris")
-    shutil.copy(exe, program)
-    shutil.copytree(data, os.path.join(work, "Data"))
-    database = os.path.join(work, "Data", "cellaris.sqlite")
-    proc = subprocess.Popen([program], cwd=work)
-    failures = []
+class Program:
+    """The real program run from a private folder; `prepare(work)` lays out
+    its Data folder (the default is a copy of the sample data)."""
 
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
-            print("FAILED:", message)
+    def __init__(self, exe, data, prepare=None):
+        self.work = tempfile.mkdtemp(prefix="cellaris-e2e-")
+        shutil.copy(exe, os.path.join(self.work, "cellaris"))
+        if prepare is None:
+            shutil.copytree(data, os.path.join(self.work, "Data"))
+        else:
+            prepare(self.work)
+        self.database = os.path.join(self.work, "Data", "cellaris.sqlite")
+        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")], cwd=self.work)
 
+    def main_window(self, timeout=20):
+        """The main window, found by its size among the program's windows."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for w in visible_windows(self.proc.pid):
+                if geometry(w)[2:] == (567, 454):
+                    return w
+            time.sleep(0.2)
+        raise AssertionError("the main window did not appear")
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def folder_state(folder):
+    """Names, sizes and contents of the files under a folder."""
+    state = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                state[os.path.relpath(path, folder)] = zlib.crc32(f.read())
+    return state
+
+
+def main_flow(exe, data, shots, check):
+    """Pages, an edit in the grid, and a demonstration window opened from a
+    link at its place, closed again."""
+    program = Program(exe, data)
     try:
-        main_window = wait_window("^Cellaris$")
+        main_window = program.main_window()
         time.sleep(1.0)
         x, y, width, height = geometry(main_window)
         check((width, height) == (567, 454), "main window client is %dx%d" % (width, height))
@@ -128,7 +195,7 @@ def main():
         check(not near(grid_page.pixel(width - 40, 80), (0, 0, 128)), "Grid Support page not shown")
 
         # Edit the first event's name in the grid and move to the next row.
-        with sqlite3.connect(database) as db:
+        with sqlite3.connect(program.database) as db:
             first_name = db.execute("select Name from events order by EventNo limit 1").fetchone()[0]
         click(main_window, *GRID_FIRST_ROW)
         xdotool("type", "--delay", "60", "Grand Finale")
@@ -136,13 +203,15 @@ def main():
         xdotool("key", "Down")
         time.sleep(0.8)
         Shot(main_window, os.path.join(shots, "03-edited.png"))
-        with sqlite3.connect(database) as db:
+        with sqlite3.connect(program.database) as db:
             names = [r[0] for r in db.execute("select Name from events order by EventNo")]
         check(names[0] == "Grand Finale", "first event is %r after editing (was %r)" % (names[0], first_name))
         check(first_name not in names, "the old name is still stored")
 
-        # The first link of "The Controls" opens the combo window 20 pixels
-        # right of and below the main window; closing it shows "General".
+        # The first link of "The Controls" opens the combo window with its
+        # frame 20 pixels right of and below the main window's frame (both
+        # frames alike, so their clients are as far apart); closing it shows
+        # "General".
         click(main_window, width * 5 // 8, TAB_Y)
         click(main_window, *CONTROLS_FIRST_LINK)
         demo_window = wait_window("^Seekora")
@@ -150,17 +219,106 @@ def main():
         dx, dy, dw, dh = geometry(demo_window)
         check((dx - x, dy - y) == (20, 20), "demonstration window at offset (%d, %d)" % (dx - x, dy - y))
         Shot(demo_window, os.path.join(shots, "04-seekora.png"))
+
+        # Its ordering page's info link shows the information dialog; its OK
+        # closes it and nothing else appears.
+        click(demo_window, dw * 5 // 8, TAB_Y)  # third of four tab places
+        Shot(demo_window, os.path.join(shots, "05-seekora-ordering.png"))
+        watch = BoxWatch(program.proc.pid, visible_windows(program.proc.pid))
+        click(demo_window, *ORDERING_INFO_LINK)
+        shown = watch.watch(3)
+        check(shown == 1, "the info link showed %d windows (the dialog alone expected)" % shown)
+        check(visible_windows(program.proc.pid) == {main_window, demo_window},
+              "a window stayed open after the information dialog's OK")
+
         click(demo_window, dw - 55, dh - 21)  # its Close button
         time.sleep(1.0)
-        after = Shot(main_window, os.path.join(shots, "05-after-close.png"))
+        after = Shot(main_window, os.path.join(shots, "06-after-close.png"))
         check(near(after.pixel(width - 40, 80), (0, 0, 128)), "General page not shown after the window closed")
     finally:
-        proc.terminate()
+        program.stop()
+
+
+def invalid_date_in_grid(exe, data, shots, check):
+    """A date that does not convert, posted from the grid's editor: one box,
+    the record unchanged in the file, the page still shown."""
+    program = Program(exe, data)
+    try:
+        main_window = program.main_window()
+        time.sleep(1.0)
+        width = geometry(main_window)[2]
+        click(main_window, width * 3 // 8, TAB_Y)
+        with sqlite3.connect(program.database) as db:
+            before = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
+        click(main_window, *GRID_FIRST_DATE)
+        xdotool("key", "F2")
+        time.sleep(0.2)
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "60", "abc")
+        time.sleep(0.2)
+        watch = BoxWatch(program.proc.pid, {main_window})
+        xdotool("key", "Down")
+        shown = watch.watch(4)
+        check(shown == 1, "posting an invalid date showed %d boxes" % shown)
+        page = Shot(main_window, os.path.join(shots, "07-invalid-date.png"))
+        check(not near(page.pixel(width - 40, 80), (0, 0, 128)), "the page changed after the invalid date")
+        xdotool("key", "Escape")
+        time.sleep(0.5)
+        with sqlite3.connect(program.database) as db:
+            after = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
+        check(after == before, "the date became %r (was %r)" % (after, before))
+    finally:
+        program.stop()
+
+
+def startup_errors(exe, data, shots, check):
+    """Data that cannot be opened: one box, one OK, then a usable window, and
+    no file created or changed."""
+
+    def no_folder(work):
+        pass
+
+    def empty_folder(work):
+        os.makedirs(os.path.join(work, "Data"))
+
+    def truncated(work):
+        shutil.copytree(data, os.path.join(work, "Data"))
+        path = os.path.join(work, "Data", "cellaris.sqlite")
+        with open(path, "r+b") as f:
+            f.truncate(os.path.getsize(path) // 3)
+
+    for label, prepare in [("no Data folder", no_folder), ("a truncated database", truncated)]:
+        program = Program(exe, data, prepare)
         try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        shutil.rmtree(work, ignore_errors=True)
+            before = folder_state(program.work)
+            main_window = program.main_window()
+            watch = BoxWatch(program.proc.pid, {main_window})
+            shown = watch.watch(5)
+            check(shown == 1, "%s: %d boxes shown" % (label, shown))
+            check(visible_windows(program.proc.pid) == {main_window}, "%s: a box is still open" % label)
+            width = geometry(main_window)[2]
+            click(main_window, width * 3 // 8, TAB_Y)
+            name = label.replace(" ", "-")
+            page = Shot(main_window, os.path.join(shots, "08-start-with-%s.png" % name))
+            check(not near(page.pixel(width - 40, 80), (0, 0, 128)), "%s: the window did not respond" % label)
+            check(program.proc.poll() is None, "%s: the program ended" % label)
+            check(folder_state(program.work) == before, "%s: files were created or changed" % label)
+        finally:
+            program.stop()
+
+
+def main():
+    exe, data, shots = sys.argv[1:4]
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+
+    def check(condition, message):
+        if not condition:
+            failures.append(message)
+            print("FAILED:", message)
+
+    for scenario in (main_flow, invalid_date_in_grid, startup_errors):
+        scenario(exe, data, shots, check)
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1

@@ -475,7 +475,10 @@ void TWinControl::CreateWnd() {
         widget->setParent(params.WndParent->FWidget);
         widget->setGeometry(params.X, params.Y, params.Width, params.Height);
     } else {
-        widget->setGeometry(params.X, params.Y, params.Width, params.Height);
+        // A top-level window's Left and Top are its frame's position; its size
+        // is the client area's.
+        widget->move(params.X, params.Y);
+        widget->resize(params.Width, params.Height);
     }
     // Only tab stops take the focus from a click or Tab, as on the classic
     // platform; code can still focus any windowed control with SetFocus.
@@ -866,7 +869,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 
 void TWinControl::ApplyGeometry() {
     if (!FWidget) return;
-    if (FWidget->isWindow() && !(FWidget->windowFlags() & Qt::Tool)) {
+    if (FWidget->isWindow() && FWidget->windowType() != Qt::Tool) {
+        // Left and Top are the frame's position; Qt moves a window's frame.
         FWidget->move(FLeft, FTop);
         FWidget->resize(FWidth, FHeight);
     } else {

@@ -94,7 +94,12 @@ void TCustomForm::ApplyWindowFlags() {
     }
     if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
     const bool visible = FWidget->isVisible();
-    FWidget->setWindowFlags(flags);
+    if (FWidget->windowFlags() != flags) {
+        // New flags make a new native window, which would take the position
+        // as its client area's: put the frame back where Left and Top say.
+        FWidget->setWindowFlags(flags);
+        FWidget->move(FLeft, FTop);
+    }
     if (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin)
         FWidget->setFixedSize(FWidth, FHeight);
     else
@@ -379,6 +384,16 @@ TCustomForm* TScreen::ActiveForm() const {
 
 TWinControl* TScreen::ActiveControl() const {
     return FindWinControl(QApplication::focusWidget());
+}
+
+void TScreen::FormWindowActivated(TCustomForm* form) {
+    if (FActivatedForm == form) return;
+    QPointer<TCustomForm> previous = FActivatedForm;
+    FActivatedForm = form;
+    QPointer<TCustomForm> guard(form);
+    if (previous && !previous->ComponentState().Contains(csDestroying))
+        RunGuarded([&] { previous->Perform(CM_DEACTIVATE); });
+    if (guard) RunGuarded([&] { form->Perform(CM_ACTIVATE); });
 }
 
 void TScreen::RemoveForm(TCustomForm* form) {

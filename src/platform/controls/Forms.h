@@ -4,6 +4,7 @@
 #include "Controls.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <map>
 
 class QApplication;
@@ -174,9 +175,15 @@ public:
     TCustomForm* Forms(int index) const { return FForms.at(size_t(index)); }
     void AddForm(TCustomForm* form) { FForms.push_back(form); }
     void RemoveForm(TCustomForm* form);
+    // The window system activated `form`'s window. The form is activated
+    // (CM_ACTIVATE, and CM_DEACTIVATE to the form that had the activation)
+    // only when the activation comes from another form of the program: the
+    // return from a message box or from another program activates nothing.
+    void FormWindowActivated(TCustomForm* form);
 
 private:
     std::map<int, QCursor> FCursors;
+    QPointer<TCustomForm> FActivatedForm;
     TCursor FCursor = crDefault;
     std::vector<TCustomForm*> FForms;
 };

@@ -28,6 +28,45 @@ const KeyMap kKeys[] = {
     {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Clear, VK_CLEAR},
 };
 
+// Punctuation keys as a US keyboard has them: the key of a shifted character
+// is the key of its unshifted one (the digit key for !@#$%^&*()), so no
+// printable character ever arrives as a navigation or editing key. The first
+// entry for each virtual key is its unshifted character.
+const KeyMap kPunctuation[] = {
+    {Qt::Key_Semicolon, VK_OEM_1},
+    {Qt::Key_Colon, VK_OEM_1},
+    {Qt::Key_Equal, VK_OEM_PLUS},
+    {Qt::Key_Plus, VK_OEM_PLUS},
+    {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Less, VK_OEM_COMMA},
+    {Qt::Key_Minus, VK_OEM_MINUS},
+    {Qt::Key_Underscore, VK_OEM_MINUS},
+    {Qt::Key_Period, VK_OEM_PERIOD},
+    {Qt::Key_Greater, VK_OEM_PERIOD},
+    {Qt::Key_Slash, VK_OEM_2},
+    {Qt::Key_Question, VK_OEM_2},
+    {Qt::Key_QuoteLeft, VK_OEM_3},
+    {Qt::Key_AsciiTilde, VK_OEM_3},
+    {Qt::Key_BracketLeft, VK_OEM_4},
+    {Qt::Key_BraceLeft, VK_OEM_4},
+    {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_Bar, VK_OEM_5},
+    {Qt::Key_BracketRight, VK_OEM_6},
+    {Qt::Key_BraceRight, VK_OEM_6},
+    {Qt::Key_Apostrophe, VK_OEM_7},
+    {Qt::Key_QuoteDbl, VK_OEM_7},
+    {Qt::Key_Exclam, '1'},
+    {Qt::Key_At, '2'},
+    {Qt::Key_NumberSign, '3'},
+    {Qt::Key_Dollar, '4'},
+    {Qt::Key_Percent, '5'},
+    {Qt::Key_AsciiCircum, '6'},
+    {Qt::Key_Ampersand, '7'},
+    {Qt::Key_Asterisk, '8'},
+    {Qt::Key_ParenLeft, '9'},
+    {Qt::Key_ParenRight, '0'},
+};
+
 // The character a key produces in the classic message stream: printable
 // text, or the control codes of Backspace, Tab, Enter, Esc and Ctrl+letter.
 QChar CharOf(const QKeyEvent* e) {
@@ -96,7 +135,20 @@ Qt::Key QtKeyFromVirtualKey(WORD vk) {
         if (k.vk == vk) return Qt::Key(k.qt);
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return Qt::Key(vk);
     if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key(Qt::Key_F1 + (vk - VK_F1));
-    return Qt::Key_unknown;
+    for (const KeyMap& k : kPunctuation)
+        if (k.vk == vk) return Qt::Key(k.qt);
+    switch (vk) {
+    case VK_ADD:
+        return Qt::Key_Plus;
+    case VK_SUBTRACT:
+        return Qt::Key_Minus;
+    case VK_MULTIPLY:
+        return Qt::Key_Asterisk;
+    case VK_DIVIDE:
+        return Qt::Key_Slash;
+    default:
+        return Qt::Key_unknown;
+    }
 }
 
 WORD VirtualKeyFromQtKey(int key) {
@@ -105,22 +157,9 @@ WORD VirtualKeyFromQtKey(int key) {
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
         return WORD(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return WORD(VK_F1 + (key - Qt::Key_F1));
-    switch (key) {
-    case Qt::Key_Plus:
-        return VK_ADD;
-    case Qt::Key_Minus:
-        return VK_SUBTRACT;
-    case Qt::Key_Asterisk:
-        return VK_MULTIPLY;
-    case Qt::Key_Slash:
-        return 0xBF;
-    case Qt::Key_Period:
-        return 0xBE;
-    case Qt::Key_Comma:
-        return 0xBC;
-    default:
-        return key > 0 && key < 0x80 ? WORD(QChar(key).toUpper().unicode()) : 0;
-    }
+    for (const KeyMap& k : kPunctuation)
+        if (k.qt == key) return k.vk;
+    return 0; // a key without a classic virtual key types its character only
 }
 
 TWindowHost* HostOf(const QWidget* widget) {
@@ -215,17 +254,12 @@ bool TWindowHost::Translate(QEvent* event) {
     case QEvent::Leave:
         Deliver(nullptr, CM_MOUSELEAVE, 0, 0);
         break;
+    // Forms are activated when the activation moves between forms of the
+    // program; the window system's activations also follow message boxes.
     case QEvent::WindowActivate:
-        if (qobject_cast<TCustomForm*>(FControl)) {
+        if (auto* form = qobject_cast<TCustomForm*>(FControl)) {
             const bool r = DefaultEvent(event);
-            Deliver(nullptr, CM_ACTIVATE, 0, 0);
-            return r;
-        }
-        break;
-    case QEvent::WindowDeactivate:
-        if (qobject_cast<TCustomForm*>(FControl)) {
-            const bool r = DefaultEvent(event);
-            Deliver(nullptr, CM_DEACTIVATE, 0, 0);
+            Screen()->FormWindowActivated(form);
             return r;
         }
         break;

@@ -1268,8 +1268,17 @@ void TDataSet::Resync(TResyncModes mode) {
 void TDataSet::Refresh() {
     CheckBrowseMode();
     UpdateCursorPos();
+    // When the same record stays current, so do its beginning and end marks
+    // (a grid's thumb stays at the top on the first record).
+    const bool bof = FBof, eof = FEof;
+    const bool hadRecord = FRecordCount > 0;
+    const qint64 current = hadRecord ? FBuffers[size_t(FActiveRecord)].Rec.Bookmark : 0;
     InternalRefresh();
     Resync({});
+    if (hadRecord && FRecordCount > 0 && FBuffers[size_t(FActiveRecord)].Rec.Bookmark == current) {
+        FBof = bof;
+        FEof = eof;
+    }
 }
 
 // ---- Editing ------------------------------------------------------------------

@@ -622,6 +622,7 @@ TQuery::~TQuery() {
 }
 
 void TQuery::SetDatabaseName(const String& value) {
+    if (value == FDatabaseName) return;
     CheckInactive();
     FDatabaseName = value;
 }

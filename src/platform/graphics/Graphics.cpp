@@ -411,10 +411,38 @@ QFont TFont::ToQFont() const {
     return *FQFont;
 }
 
+namespace {
+// Classic desktop families and the installed families with the same metrics,
+// so widths designed in characters of the classic fonts fit as designed.
+String InstalledFamily(const String& name) {
+    if (QFontDatabase::hasFamily(name)) return name;
+    static const struct {
+        const char* classic;
+        const char* metricCompatible;
+    } kSubstitutes[] = {
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Microsoft Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"},
+        {"MS Serif", "Liberation Serif"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+    };
+    for (const auto& s : kSubstitutes) {
+        if (name.compare(QLatin1String(s.classic), Qt::CaseInsensitive) != 0) continue;
+        const String substitute = QString::fromLatin1(s.metricCompatible);
+        if (QFontDatabase::hasFamily(substitute)) return substitute;
+    }
+    return {};
+}
+} // namespace
+
 QFont TFont::MakeQFont() const {
     QFont f = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
-    if (QFontDatabase::hasFamily(FName)) {
-        f.setFamily(FName);
+    if (const String family = InstalledFamily(FName); !family.isEmpty()) {
+        f.setFamily(family);
     } else if (FPitch == fpFixed) {
         f.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     }

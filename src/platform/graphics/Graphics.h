@@ -282,8 +282,10 @@ public:
     void Assign(TPersistent* source) override;
     bool Equals(const TFont& other) const;
 
-    // The Qt font of the same look. A family that is not installed (the
-    // classic "MS Sans Serif") falls back to the application's font family.
+    // The Qt font of the same look. A classic family that is not installed
+    // ("MS Sans Serif", "Arial", "Courier New") takes the installed family
+    // with its metrics (Liberation); any other falls back to the
+    // application's font family.
     QFont ToQFont() const;
     // Takes family, pixel size and style from a Qt font (a font dialog's
     // choice); fires OnChange once when anything changed.

@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "Gdi.h"
+#include "ScopedChange.h"
 #include "WinApi.h"
 #include "WindowHost.h"
 
@@ -146,8 +147,10 @@ void TCustomGrid::CreateHandleDone() {
 
 TRect TCustomGrid::ClientRect() const {
     int w = Width(), h = Height();
-    if (FVertBar && FVertBar->isVisible()) w -= FVertBar->width();
-    if (FHorzBar && FHorzBar->isVisible()) h -= FHorzBar->height();
+    // A bar counts when it is shown within the grid, also while the grid
+    // itself is still hidden (on a notebook page not yet shown).
+    if (FVertBar && !FVertBar->isHidden()) w -= FVertBar->width();
+    if (FHorzBar && !FHorzBar->isHidden()) h -= FHorzBar->height();
     return Rect(0, 0, std::max(0, w), std::max(0, h));
 }
 
@@ -507,32 +510,41 @@ void TCustomGrid::RowMoved(int, int) {
 
 void TCustomGrid::UpdateScrollBars() {
     if (!FVertBar || !FWidget) return;
-    FUpdatingBars = true;
+    TScopedChange updating(FUpdatingBars, true);
     const int w = FWidget->width(), h = FWidget->height();
     const int extent = GetSystemMetrics(SM_CXVSCROLL);
-    const bool wantV =
-        (FScrollBars == ssVertical || FScrollBars == ssBoth) && FRowCount - FFixedRows > 1;
+    const auto vertInfo = [this] {
+        TScrollBarInfo vert;
+        vert.Visible =
+            (FScrollBars == ssVertical || FScrollBars == ssBoth) && FRowCount - FFixedRows > 1;
+        vert.Min = std::min(FFixedRows, FRowCount - 1);
+        vert.Max = MaxTopRow();
+        vert.PageStep = std::max(1, VisibleRowCount());
+        vert.Position = FTopRow;
+        GetVertScrollInfo(vert);
+        return vert;
+    };
+    const auto place = [&] {
+        const bool hv = !FVertBar->isHidden(), hh = !FHorzBar->isHidden();
+        FVertBar->setGeometry(w - extent, 0, extent, h - (hh ? extent : 0));
+        FHorzBar->setGeometry(0, h - extent, w - (hv ? extent : 0), extent);
+    };
+    // Which bars show decides the client area, and the client area decides
+    // the ranges: place the bars first, then fill in their ranges.
+    FVertBar->setVisible(vertInfo().Visible);
+    FHorzBar->setVisible(false);
+    place();
     const bool wantH =
         (FScrollBars == ssHorizontal || FScrollBars == ssBoth) && !FOptions.Contains(goRowSelect);
-    TScrollBarInfo vert;
-    vert.Visible = wantV;
-    vert.Min = std::min(FFixedRows, FRowCount - 1);
-    vert.Max = MaxTopRow();
-    vert.PageStep = std::max(1, VisibleRowCount());
-    vert.Position = FTopRow;
-    GetVertScrollInfo(vert);
-    FVertBar->setVisible(vert.Visible);
     FHorzBar->setVisible(wantH && MaxLeftCol() > FFixedCols);
-    const bool hv = FVertBar->isVisible(), hh = FHorzBar->isVisible();
-    FVertBar->setGeometry(w - extent, 0, extent, h - (hh ? extent : 0));
-    FHorzBar->setGeometry(0, h - extent, w - (hv ? extent : 0), extent);
+    place();
+    const TScrollBarInfo vert = vertInfo();
     FVertBar->setRange(vert.Min, vert.Max);
     FVertBar->setPageStep(vert.PageStep);
     FVertBar->setValue(vert.Position);
     FHorzBar->setRange(std::min(FFixedCols, FColCount - 1), MaxLeftCol());
     FHorzBar->setPageStep(std::max(1, VisibleColCount()));
     FHorzBar->setValue(FLeftCol);
-    FUpdatingBars = false;
 }
 
 void TCustomGrid::Scroll(int bar, int code, int position) {

@@ -173,6 +173,26 @@ TEST_F(KeyForm, KeysStayWithTheFocusedControl) {
     form->WindowProc = formLog.previous;
 }
 
+// A US keyboard's printable characters, each typed as a real key event,
+// arrive as that character and never as a navigation or editing key (the
+// virtual keys 0x21 to 0x2F: page, end, home, arrows, select... delete).
+TEST_F(KeyForm, EveryPrintableCharacterArrivesAsItself) {
+    for (char ch = ' '; ch < 127; ++ch) {
+        SCOPED_TRACE(std::string("typed '") + ch + "'");
+        edit->SetText("");
+        log.entries.clear();
+        QTest::keyClick(edit->Widget(), ch);
+        EXPECT_EQ(edit->Text(), QString(QLatin1Char(ch)));
+        EXPECT_TRUE(log.entries.contains(QStringLiteral("CHAR %1").arg(int(ch))))
+            << log.entries.join(", ").toStdString();
+        for (const QString& entry : log.entries) {
+            if (!entry.startsWith("KEYDOWN ")) continue;
+            const int vk = entry.mid(8).toInt();
+            EXPECT_FALSE(vk >= VK_PRIOR && vk <= VK_HELP) << entry.toStdString();
+        }
+    }
+}
+
 TEST_F(KeyForm, TabMovesOnUnlessTheControlWantsIt) {
     QTest::keyClick(edit->Widget(), Qt::Key_Tab);
     EXPECT_EQ(log.entries, QStringList({"GETDLGCODE"}));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -245,6 +246,101 @@ TEST_F(WindowTest, ShowModalReturnsTheButtonsModalResult) {
     EXPECT_FALSE(form.Widget()->isVisible());
     QTimer::singleShot(50, [&] { QTest::keyClick(button->Widget(), Qt::Key_Escape); });
     EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
+// Closes every message box that appears, counting them.
+struct MessageBoxCloser {
+    int shown = 0;
+    QTimer timer;
+    MessageBoxCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++shown;
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer.start(100);
+    }
+};
+
+// A form is activated when the activation comes to it from another form of
+// the program; a message box that closes activates nothing again, and an
+// error raised by the activation code is shown once.
+TEST_F(WindowTest, FormsActivateWhenComingFromAnotherFormOnly) {
+    TForm main(nullptr);
+    main.SetBounds(100, 100, 300, 200);
+    int activations = 0, deactivations = 0;
+    bool failActivation = true;
+    main.OnActivate = [&](TObject*) {
+        ++activations;
+        if (failActivation) throw EDatabaseError("Table not found");
+    };
+    main.OnDeactivate = [&](TObject*) { ++deactivations; };
+    MessageBoxCloser boxes;
+    main.Show();
+    QTRY_COMPARE(boxes.shown, 1);
+    QTest::qWait(800); // time enough for a box that comes back
+    EXPECT_EQ(boxes.shown, 1);
+    EXPECT_EQ(activations, 1);
+
+    failActivation = false;
+    QMessageBox::information(main.Widget(), "Cellaris", "A message");
+    QTRY_VERIFY(main.Widget()->isActiveWindow());
+    QTest::qWait(300);
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(deactivations, 0);
+
+    // A modal form of the program takes the activation and gives it back.
+    TForm second(nullptr);
+    second.SetBounds(150, 150, 200, 100);
+    int secondActivations = 0;
+    second.OnActivate = [&](TObject*) { ++secondActivations; };
+    QTimer::singleShot(400, [&] { second.Close(); });
+    second.ShowModal();
+    QTRY_COMPARE(activations, 2);
+    EXPECT_EQ(secondActivations, 1);
+    EXPECT_EQ(deactivations, 1);
+}
+
+// Left and Top of a top-level form are its frame's position, when it is
+// placed before its window exists and afterwards, whatever its border.
+TEST_F(WindowTest, FormLeftAndTopAreTheFramePosition) {
+    for (const TFormBorderStyle border : {bsSizeable, bsSingle, bsDialog}) {
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("border %1, %2")
+                             .arg(int(border))
+                             .arg(modal ? "modal" : "shown")
+                             .toStdString());
+            TForm form(nullptr);
+            form.SetBorderStyle(border);
+            form.SetBounds(140, 120, 300, 200);
+            QPoint frame, placed, moved, movedFrame;
+            const auto check = [&] {
+                QTRY_VERIFY(form.Widget()->isVisible());
+                QTest::qWait(300);
+                frame = form.Widget()->frameGeometry().topLeft();
+                placed = QPoint(form.Left(), form.Top());
+                form.SetBounds(200, 160, 300, 200);
+                QTest::qWait(300);
+                movedFrame = form.Widget()->frameGeometry().topLeft();
+                moved = QPoint(form.Left(), form.Top());
+            };
+            if (modal) {
+                QTimer::singleShot(0, [&] {
+                    check();
+                    form.Close();
+                });
+                form.ShowModal();
+            } else {
+                form.Show();
+                check();
+            }
+            EXPECT_EQ(frame, QPoint(140, 120));
+            EXPECT_EQ(placed, QPoint(140, 120));
+            EXPECT_EQ(movedFrame, QPoint(200, 160));
+            EXPECT_EQ(moved, QPoint(200, 160));
+        }
+    }
 }
 
 TEST_F(WindowTest, SystemMetricsCanBePinned) {

@@ -589,6 +589,14 @@ TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     TTable t(nullptr);
     Open(t, "Events");
     EXPECT_TRUE(t.Locate(QStringLiteral("Name"), QStringLiteral("It's; DROP TABLE Events"), {}));
+
+    // An open dataset takes its own database name again without complaint
+    // (a window pointing its datasets at the data folder on every
+    // activation); another name needs it closed.
+    EXPECT_NO_THROW(ro.SetDatabaseName(Dir.path()));
+    EXPECT_NO_THROW(t.SetDatabaseName(Dir.path()));
+    EXPECT_THROW(ro.SetDatabaseName(Dir.path() + QStringLiteral("/other")), EDatabaseError);
+    EXPECT_TRUE(ro.Active());
 }
 
 } // namespace

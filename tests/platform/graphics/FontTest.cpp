@@ -50,8 +50,25 @@ TEST(Font, QtFontCarriesHeightStyleAndFamily) {
     EXPECT_FALSE(q.italic());
     EXPECT_TRUE(q.underline());
     EXPECT_FALSE(q.strikeOut());
-    // "MS Sans Serif" is not installed here: the application's family stands in.
-    EXPECT_EQ(q.family(), QGuiApplication::font().family());
+    // The classic families that are not installed take the installed family
+    // with their metrics; an unknown one takes the application's family.
+    const struct {
+        const char* name;
+        const char* family;
+    } families[] = {
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"No Such Family", nullptr},
+    };
+    for (const auto& c : families) {
+        SCOPED_TRACE(c.name);
+        TFont named;
+        named.SetName(c.name);
+        EXPECT_EQ(named.ToQFont().family(),
+                  c.family ? QString(c.family) : QGuiApplication::font().family());
+    }
 
     // A positive height is the cell: ascent plus descent.
     f.SetHeight(24);

@@ -51,6 +51,19 @@ TEST_F(GridTest, CellGeometryAndHitTesting) {
     EXPECT_LT(grid->VisibleRowCount(), 19);
 }
 
+// Printable characters typed into a grid that is not editing move nothing:
+// none of them arrives as an arrow, page, Home or End key.
+TEST_F(GridTest, PrintableCharactersMoveNothing) {
+    grid->SetCol(2);
+    grid->SetRow(5);
+    for (char ch = ' '; ch < 127; ++ch) {
+        SCOPED_TRACE(std::string("typed '") + ch + "'");
+        QTest::keyClick(QApplication::focusWidget(), ch);
+        EXPECT_EQ(grid->Col(), 2);
+        EXPECT_EQ(grid->Row(), 5);
+    }
+}
+
 TEST_F(GridTest, KeyboardNavigationScrollsTheCurrentCellIntoView) {
     struct Step {
         Qt::Key key;
