@@ -22,6 +22,9 @@ void TChkGridParent::ShrinkBox() {
     if (!Control()) return;
     Control()->SetHeight(kShrunkHeight);
     Control()->SetWidth(kShrunkWidth);
+    // A bare check mark is the box itself: white like the painted copies,
+    // not in the colour of the panel around it.
+    Control()->SetColor(clWindow);
 }
 
 void TChkGridParent::SetShrink(bool value) {
