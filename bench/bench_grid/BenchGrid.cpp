@@ -4,10 +4,17 @@
 // the small one does; the ratios are printed at the end. A QTableView over a
 // model holding the same 30 x 6 texts is rendered in the same run as the Qt
 // peer of the repaint.
+//
+// The same grid with controls hosted in it (a check box painted into every
+// row of the Boolean column, an editor over the City column) is repainted
+// against the plain grid; its peer is a QTableView whose Boolean column is a
+// check-state column and whose City column uses the default delegate.
 
 #include "DBGrids.h"
 #include "DBTables.h"
 #include "Forms.h"
+#include "StdCtrls.h"
+#include "Tickora.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,12 +32,27 @@ namespace {
 
 constexpr int kRows = 30;
 
+// The grid parent of an in-place editor: sized to the cell, over the
+// current cell only.
+class TEditorGridParent : public TGridParent {
+public:
+    explicit TEditorGridParent(TWinControl* control) : TGridParent(control) {
+        SetSizeToCell(true);
+        SetCurrentCellOnly(true);
+    }
+};
+
 struct Fixture {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TForm> form;
     TTable* table = nullptr;
     TDBGrid* grid = nullptr;
     QImage image;
+    // Hosted controls, made on first use.
+    TTickora* box = nullptr;
+    TEdit* editor = nullptr;
+    std::unique_ptr<TEditorGridParent> editorParent;
+    int widgetsBefore = 0, widgetsAfter = 0;
 };
 
 std::map<qint64, Fixture>& Fixtures() {
@@ -114,6 +136,52 @@ void BM_Grid_Repaint(benchmark::State& state) {
     state.counters["cells"] = double(kRows * f.grid->FieldCount());
 }
 
+// Attaches the check box and the editor to the grid of `f`.
+void Host(Fixture& f) {
+    if (f.box) return;
+    f.widgetsBefore = int(f.grid->Widget()->findChildren<QWidget*>().size());
+    auto* source = f.grid->DataSource();
+    f.box = new TTickora(f.form.get());
+    f.box->SetParent(f.form.get());
+    f.box->SetDataSource(source);
+    f.box->SetDataField(QStringLiteral("Active"));
+    f.box->GridParent()->SetField(QStringLiteral("Active"));
+    f.box->GridParent()->SetGrid(f.grid);
+    f.box->GridParent()->SetActive(true);
+    f.editor = new TEdit(f.form.get());
+    f.editor->SetParent(f.form.get());
+    f.editorParent = std::make_unique<TEditorGridParent>(f.editor);
+    f.editorParent->SetField(QStringLiteral("City"));
+    f.editorParent->SetGrid(f.grid);
+    f.editorParent->SetActive(true);
+    f.widgetsAfter = int(f.grid->Widget()->findChildren<QWidget*>().size());
+}
+
+void Unhost(Fixture& f) {
+    if (!f.box) return;
+    f.editorParent.reset();
+    delete f.editor;
+    delete f.box;
+    f.box = nullptr;
+    f.editor = nullptr;
+}
+
+void BM_Grid_HostedRepaint(benchmark::State& state) {
+    Fixture& f = Data(state.range(0));
+    Host(f);
+    if (!f.box->GridParent()->Active()) {
+        state.SkipWithError("the check box did not attach");
+        return;
+    }
+    f.grid->SetSelectedIndex(1); // the hosted editor's column is current
+    for (auto _ : state) {
+        f.grid->Widget()->render(&f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    state.counters["widgets"] = f.widgetsAfter - f.widgetsBefore;
+    Unhost(f);
+}
+
 void BM_Grid_PageDown(benchmark::State& state) {
     Fixture& f = Data(state.range(0));
     f.table->First();
@@ -161,9 +229,40 @@ void BM_QtTableView_Repaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Grid_Repaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Grid_HostedRepaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Grid_PageDown)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Grid_PageDownAndRepaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtTableView_Repaint)->Unit(benchmark::kMicrosecond);
+
+// The Qt peer of the hosted grid: the Boolean column as check states, the
+// City column drawn by the default delegate.
+void BM_QtTableView_CheckRepaint(benchmark::State& state) {
+    Fixture& f = Data(1000);
+    QStandardItemModel model(kRows, 6);
+    f.table->First();
+    for (int r = 0; r < kRows; ++r, f.table->Next())
+        for (int c = 0; c < 6; ++c) {
+            TField* field = f.table->Fields(c);
+            auto* item = new QStandardItem;
+            if (field->FieldName() == QLatin1String("Active")) {
+                item->setCheckable(true);
+                item->setCheckState(field->AsBoolean() ? Qt::Checked : Qt::Unchecked);
+            } else {
+                item->setText(field->DisplayText());
+            }
+            model.setItem(r, c, item);
+        }
+    QTableView view;
+    view.setModel(&model);
+    view.resize(f.grid->Width(), f.grid->Height());
+    view.verticalHeader()->setDefaultSectionSize(f.grid->DefaultRowHeight());
+    QImage image(view.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        view.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QtTableView_CheckRepaint)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -181,6 +280,7 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterGridClasses();
+    RegisterCheckBoxClasses();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -200,6 +300,26 @@ int main(int argc, char** argv) {
     if (repaint != reporter.Times.end() && peer != reporter.Times.end() && peer->second > 0)
         std::printf("QTableView repaint of the same cells: %.2f ms (grid / peer %.2f)\n",
                     peer->second / 1000.0, repaint->second / peer->second);
+    std::printf(
+        "\nHosted check box and editor / plain grid (target: at most 2; peer: at most 1):\n");
+    auto check = reporter.Times.find("BM_QtTableView_CheckRepaint");
+    for (const char* size : {"1000", "1000000"}) {
+        auto plain = reporter.Times.find(std::string("BM_Grid_Repaint/") + size);
+        auto hosted = reporter.Times.find(std::string("BM_Grid_HostedRepaint/") + size);
+        if (plain == reporter.Times.end() || hosted == reporter.Times.end() || plain->second <= 0)
+            continue;
+        std::printf("  %8s rows: plain %8.1f us, hosted %8.1f us, hosted / plain %5.2f", size,
+                    plain->second, hosted->second, hosted->second / plain->second);
+        if (check != reporter.Times.end() && check->second > 0)
+            std::printf(", hosted / QTableView with check states %5.2f",
+                        hosted->second / check->second);
+        std::printf("\n");
+    }
+    for (auto& [rows, f] : Fixtures())
+        if (f.widgetsAfter)
+            std::printf("  Qt widgets added to the grid by two hosted controls: %d (target: 2 "
+                        "plus the check box's cell panel)\n",
+                        f.widgetsAfter - f.widgetsBefore);
     std::fflush(stdout);
     benchmark::Shutdown();
     Fixtures().clear();

@@ -144,13 +144,14 @@ TEST_F(DemoTest, GridSupportPageIsRightAtItsFirstPaint) {
     EXPECT_EQ(vert->value(), vert->minimum());
     EXPECT_LT(vert->minimum(), vert->maximum());
     const QRect v = vert->geometry(), h = horz->geometry();
-    EXPECT_EQ(v.right(), grid->Widget()->width() - 1);
-    EXPECT_EQ(grid->ClientRect().Width(), v.left());
+    const TRect client = grid->ClientRect();
+    EXPECT_EQ(client.Right, v.left());
+    EXPECT_EQ(v.right(), grid->Widget()->width() - 1 - client.Left); // inside the 3-D border
     if (horz->isVisible()) {
         EXPECT_LE(v.bottom(), h.top() - 1) << "the bars overlap";
         EXPECT_LE(h.right(), v.left() - 1) << "the horizontal bar runs under the vertical one";
     } else {
-        EXPECT_EQ(v.height(), grid->Widget()->height());
+        EXPECT_EQ(v.height(), client.Height());
     }
 }
 

@@ -397,13 +397,15 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 TWinControl::~TWinControl() {
     Destroying();
     if (TCustomForm* form = GetParentForm(this)) form->ControlDestroyed(this);
+    // The window goes first: whoever subclassed it hears WM_DESTROY while the
+    // children are still there, and may give back those that are not its own.
+    DestroyHandle();
     // Child controls go with their parent, whoever owns them.
     while (!FControls.empty()) {
         TControl* child = FControls.back();
         RemoveControl(child);
         delete child;
     }
-    DestroyHandle();
 }
 
 QWidget* TWinControl::Handle() {
@@ -890,6 +892,9 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
     ControlState << csPaintCopy;
     painter->save();
     painter->translate(x, y);
+    // A window draws inside its own bounds only, as its live self does.
+    painter->setClipRect(QRect(0, 0, Width(), Height()),
+                         painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     {
         TCanvas canvas(painter);
         Perform(WM_ERASEBKGND, WPARAM(&canvas));

@@ -1,25 +1,26 @@
 #pragma once
-// Sets a variable for the length of a scope and puts the old value back
-// however the scope ends, exceptions included: the guard flags, saved states
-// and switched settings that the classic code restores in try ... finally.
+// Scope guards: a value set for the length of a block and put back however
+// the block ends, and a step that runs however a block ends. They replace
+// the classic try ... finally restore.
 
 #include <utility>
 
+// Sets `target` to `value` now and puts the old value back in the destructor.
 template <class T> class TScopedChange {
 public:
-    TScopedChange(T& variable, T value) : FVariable(variable), FSaved(std::move(variable)) {
-        FVariable = std::move(value);
+    TScopedChange(T& target, T value) : FTarget(target), FOld(std::move(target)) {
+        FTarget = std::move(value);
     }
-    ~TScopedChange() { FVariable = std::move(FSaved); }
+    ~TScopedChange() { FTarget = std::move(FOld); }
     TScopedChange(const TScopedChange&) = delete;
     TScopedChange& operator=(const TScopedChange&) = delete;
 
 private:
-    T& FVariable;
-    T FSaved;
+    T& FTarget;
+    T FOld;
 };
 
-// Runs `step` when the scope ends, however it ends: the `finally` block.
+// Runs `step` when the scope ends, by return or by exception.
 template <class F> class TFinally {
 public:
     explicit TFinally(F step) : FStep(std::move(step)) {}

@@ -553,8 +553,7 @@ void TCustomDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState
         TField* f = FieldAt(col);
         canvas->Font()->Assign(FTitleFont.get());
         canvas->Brush()->SetColor(FixedColor());
-        canvas->TextRect(rect, rect.Left + kCellMargin, rect.Top + kCellMargin,
-                         f ? f->DisplayLabel() : String());
+        DrawCellText(canvas, rect, rect.Left + kCellMargin, f ? f->DisplayLabel() : String());
         return;
     }
     const int dataRow = row - FTitleOffset;
@@ -597,7 +596,7 @@ void TCustomDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState
         default:
             break;
         }
-        canvas->TextRect(rect, x, rect.Top + kCellMargin, text);
+        DrawCellText(canvas, rect, x, text);
     }
     DrawDataCell(rect, f, state);
 }

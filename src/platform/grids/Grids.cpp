@@ -14,6 +14,7 @@ constexpr UINT kAutoScrollTimer = 1;
 constexpr UINT kAutoScrollInterval = 60;
 constexpr int kSizingMargin = 3;
 constexpr int kMinCellExtent = 2;
+constexpr int kCellInset = 2;
 
 int ActionToScrollCode(int action) {
     switch (action) {
@@ -36,6 +37,17 @@ int ActionToScrollCode(int action) {
     }
 }
 } // namespace
+
+void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text) {
+    canvas->FillRect(cell);
+    const TRect inside =
+        Rect(cell.Left + kCellInset, cell.Top, cell.Right - kCellInset, cell.Bottom);
+    if (inside.Right <= inside.Left) return;
+    const TBrushStyle style = canvas->Brush()->Style();
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextRect(inside, x, cell.Top + kCellInset, text);
+    canvas->Brush()->SetStyle(style);
+}
 
 // ---- TInplaceEdit -------------------------------------------------------------
 
@@ -146,12 +158,13 @@ void TCustomGrid::CreateHandleDone() {
 }
 
 TRect TCustomGrid::ClientRect() const {
-    int w = Width(), h = Height();
     // A bar counts when it is shown within the grid, also while the grid
     // itself is still hidden (on a notebook page not yet shown).
+    const int b = BorderWidth();
+    int w = Width() - b, h = Height() - b;
     if (FVertBar && !FVertBar->isHidden()) w -= FVertBar->width();
     if (FHorzBar && !FHorzBar->isHidden()) h -= FHorzBar->height();
-    return Rect(0, 0, std::max(0, w), std::max(0, h));
+    return Rect(b, b, std::max(b, w), std::max(b, h));
 }
 
 // ---- Geometry -----------------------------------------------------------------
@@ -212,13 +225,13 @@ int TCustomGrid::FixedHeight() const {
 
 int TCustomGrid::ColLeft(int col) const {
     if (col < FFixedCols) {
-        int x = 0;
+        int x = BorderWidth();
         for (int c = 0; c < col; ++c)
             x += ColWidths(c) + FGridLineWidth;
         return x;
     }
     if (col < FLeftCol) return -1;
-    int x = FixedWidth();
+    int x = BorderWidth() + FixedWidth();
     for (int c = FLeftCol; c < col; ++c)
         x += ColWidths(c) + FGridLineWidth;
     return x;
@@ -226,13 +239,13 @@ int TCustomGrid::ColLeft(int col) const {
 
 int TCustomGrid::RowTop(int row) const {
     if (row < FFixedRows) {
-        int y = 0;
+        int y = BorderWidth();
         for (int r = 0; r < row; ++r)
             y += RowHeights(r) + FGridLineWidth;
         return y;
     }
     if (row < FTopRow) return -1;
-    int y = FixedHeight();
+    int y = BorderWidth() + FixedHeight();
     for (int r = FTopRow; r < row; ++r)
         y += RowHeights(r) + FGridLineWidth;
     return y;
@@ -297,7 +310,7 @@ TRect TCustomGrid::CellRect(int col, int row) const {
 TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
     TGridCoord result{-1, -1};
     const TRect client = ClientRect();
-    if (x < 0 || y < 0 || x >= client.Right || y >= client.Bottom) return result;
+    if (x < client.Left || y < client.Top || x >= client.Right || y >= client.Bottom) return result;
     auto findCol = [&](int c) {
         const int left = ColLeft(c);
         return left >= 0 && x >= left && x < left + ColWidths(c) + FGridLineWidth;
@@ -457,7 +470,7 @@ void TCustomGrid::ScrollIntoView(int col, int row) {
             top = row;
         else
             while (top < row && RowTop(row) >= 0 &&
-                   RowTop(row) + RowHeights(row) > ClientRect().Height() && top < FRowCount - 1) {
+                   RowTop(row) + RowHeights(row) > ClientRect().Bottom && top < FRowCount - 1) {
                 ++FTopRow;
                 ++top;
             }
@@ -467,7 +480,7 @@ void TCustomGrid::ScrollIntoView(int col, int row) {
         if (col < left)
             left = col;
         else
-            while (left < col && ColLeft(col) + ColWidths(col) > ClientRect().Width() &&
+            while (left < col && ColLeft(col) + ColWidths(col) > ClientRect().Right &&
                    left < FColCount - 1) {
                 ++FLeftCol;
                 ++left;
@@ -524,10 +537,11 @@ void TCustomGrid::UpdateScrollBars() {
         GetVertScrollInfo(vert);
         return vert;
     };
+    const int b = BorderWidth();
     const auto place = [&] {
         const bool hv = !FVertBar->isHidden(), hh = !FHorzBar->isHidden();
-        FVertBar->setGeometry(w - extent, 0, extent, h - (hh ? extent : 0));
-        FHorzBar->setGeometry(0, h - extent, w - (hv ? extent : 0), extent);
+        FVertBar->setGeometry(w - b - extent, b, extent, h - 2 * b - (hh ? extent : 0));
+        FHorzBar->setGeometry(b, h - b - extent, w - 2 * b - (hv ? extent : 0), extent);
     };
     // Which bars show decides the client area, and the client area decides
     // the ranges: place the bars first, then fill in their ranges.
@@ -602,7 +616,11 @@ void TCustomGrid::Paint() {
         const int x = ColLeft(c), y = RowTop(r);
         if (x < 0 || y < 0 || x >= client.Right || y >= client.Bottom) return;
         const TRect rect = Rect(x, y, x + ColWidths(c), y + RowHeights(r));
-        if (!RectVisible(canvas, rect)) return;
+        // The cell's lines lie right of and below it; a cell whose inside is
+        // clipped away (a control painted there) still draws them.
+        if (!RectVisible(canvas,
+                         Rect(x, y, rect.Right + FGridLineWidth, rect.Bottom + FGridLineWidth)))
+            return;
         TGridDrawState state;
         const bool fixed = c < FFixedCols || r < FFixedRows;
         if (fixed)
@@ -627,8 +645,9 @@ void TCustomGrid::Paint() {
             fixed ? FOptions.Contains(goFixedVertLine) : FOptions.Contains(goVertLine);
         const bool hline =
             fixed ? FOptions.Contains(goFixedHorzLine) : FOptions.Contains(goHorzLine);
+        // Thin lines: the fixed cells' in the button shadow, the others' light.
         if (FGridLineWidth > 0) {
-            canvas->Brush()->SetColor(fixed ? clBlack : clSilver);
+            canvas->Brush()->SetColor(fixed ? clBtnShadow : clSilver);
             if (vline)
                 canvas->FillRect(Rect(rect.Right, rect.Top, rect.Right + FGridLineWidth,
                                       rect.Bottom + FGridLineWidth));
@@ -636,9 +655,11 @@ void TCustomGrid::Paint() {
                 canvas->FillRect(Rect(rect.Left, rect.Bottom, rect.Right + FGridLineWidth,
                                       rect.Bottom + FGridLineWidth));
         }
+        // Raised: a highlight on the top and left edge; the shadow line on
+        // the right and bottom closes the button.
         if (fixed && Ctl3D()) {
             TRect bevel = rect;
-            Frame3D(canvas, bevel, clBtnHighlight, clBtnShadow, 1);
+            Frame3D(canvas, bevel, clBtnHighlight, FFixedColor, 1);
         }
         if (state.Contains(gdFocused) && !FOptions.Contains(goRowSelect) && !FEditorMode &&
             !FOptions.Contains(goDrawFocusSelected))
@@ -653,17 +674,35 @@ void TCustomGrid::Paint() {
             paintCell(c, r);
         }
     }
+    PaintBorder();
     if (focused && FOptions.Contains(goRowSelect)) {
         const int y = RowTop(FRow);
         if (y >= 0)
             canvas->DrawFocusRect(
-                Rect(FixedWidth(), y,
+                Rect(client.Left + FixedWidth(), y,
                      std::min(client.Right, ColLeft(FColCount - 1) + ColWidths(FColCount - 1)),
                      y + RowHeights(FRow)));
     }
 }
 
 void TCustomGrid::DrawCell(int, int, const TRect&, TGridDrawState) {
+}
+
+// The sunken 3-D border round the grid, and the square where the two scroll
+// bars meet in the button face.
+void TCustomGrid::PaintBorder() {
+    TCanvas* canvas = Canvas();
+    const TRect client = ClientRect();
+    const int b = BorderWidth();
+    const bool bars = FVertBar && FVertBar->isVisible() && FHorzBar && FHorzBar->isVisible();
+    if (bars) {
+        canvas->Brush()->SetColor(clBtnFace);
+        canvas->FillRect(Rect(client.Right, client.Bottom, Width() - b, Height() - b));
+    }
+    if (b == 0) return;
+    TRect r = Rect(0, 0, Width(), Height());
+    Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+    Frame3D(canvas, r, cl3DDkShadow, clBtnFace, 1);
 }
 
 void TCustomGrid::InvalidateCell(int col, int row) {
@@ -884,7 +923,7 @@ void TCustomGrid::KeyPress(QChar& key) {
 // ---- Mouse --------------------------------------------------------------------
 
 bool TCustomGrid::HitColBorder(int x, int y, int& col) const {
-    if (y >= FixedHeight()) return false;
+    if (y >= BorderWidth() + FixedHeight()) return false;
     for (int c = 0; c < FColCount; ++c) {
         const int left = ColLeft(c);
         if (left < 0) continue;
@@ -899,7 +938,7 @@ bool TCustomGrid::HitColBorder(int x, int y, int& col) const {
 }
 
 bool TCustomGrid::HitRowBorder(int x, int y, int& row) const {
-    if (x >= FixedWidth()) return false;
+    if (x >= BorderWidth() + FixedWidth()) return false;
     for (int r = 0; r < FRowCount; ++r) {
         const int top = RowTop(r);
         if (top < 0) continue;
@@ -1014,11 +1053,11 @@ void TCustomGrid::AutoScrollTick() {
     }
     const TRect client = ClientRect();
     int col = FCol, row = FRow;
-    if (FLastMouse.Y < FixedHeight())
+    if (FLastMouse.Y < client.Top + FixedHeight())
         row = std::max(FFixedRows, std::min(FRow, FTopRow) - 1);
     else if (FLastMouse.Y >= client.Bottom)
         row = std::min(FRowCount - 1, FTopRow + VisibleRowCount());
-    if (FLastMouse.X < FixedWidth())
+    if (FLastMouse.X < client.Left + FixedWidth())
         col = std::max(FFixedCols, std::min(FCol, FLeftCol) - 1);
     else if (FLastMouse.X >= client.Right)
         col = std::min(FColCount - 1, FLeftCol + VisibleColCount());
@@ -1156,7 +1195,7 @@ void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
         TDrawGrid::DrawCell(col, row, rect, state);
         return;
     }
-    Canvas()->TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
+    DrawCellText(Canvas(), rect, rect.Left + kCellInset, Cells(col, row));
 }
 
 void TStringGrid::ColumnMoved(int from, int to) {

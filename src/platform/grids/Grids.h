@@ -6,8 +6,8 @@
 
 #include "Edit.h"
 
-#include <QPointer>
 #include "StdTypes.h"
+#include <QPointer>
 
 #include <vector>
 
@@ -196,6 +196,9 @@ private:
     int RowTop(int row) const;  // client y of a visible row
     int FixedWidth() const;
     int FixedHeight() const;
+    void PaintBorder();
+    // The sunken 3-D border round the cells and scroll bars (Ctl3D).
+    int BorderWidth() const { return Ctl3D() ? 2 : 0; }
     int MaxTopRow() const;
     int MaxLeftCol() const;
     void ClampCurrent();
@@ -296,5 +299,9 @@ protected:
 private:
     std::vector<std::vector<String>> FCells; // [row][col]
 };
+
+// Fills a cell and writes `text` from x, 2 pixels below its top; the text
+// keeps 2 pixels from both side lines, cut there when it is too wide.
+void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text);
 
 void RegisterGridClasses();

@@ -205,6 +205,7 @@ TEST_F(KeyForm, TabMovesOnUnlessTheControlWantsIt) {
     QApplication::processEvents();
     EXPECT_TRUE(tabEdit->Focused());
     EXPECT_EQ(tabEdit->Text(), ""); // a tab character types nothing into a line edit
+    tabEdit->WindowProc = tabLog.previous;
 }
 
 TEST_F(KeyForm, KeyHandlersCanChangeOrSwallowKeys) {

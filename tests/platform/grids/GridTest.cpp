@@ -41,8 +41,11 @@ protected:
 
 TEST_F(GridTest, CellGeometryAndHitTesting) {
     const int line = grid->GridLineWidth();
-    EXPECT_EQ(grid->CellRect(0, 0), Rect(0, 0, 64, 24));
-    EXPECT_EQ(grid->CellRect(1, 1), Rect(64 + line, 24 + line, 128 + line, 48 + line));
+    const int b = 2; // the sunken 3-D border
+    EXPECT_EQ(grid->CellRect(0, 0), Rect(b, b, b + 64, b + 24));
+    EXPECT_EQ(grid->CellRect(1, 1),
+              Rect(b + 64 + line, b + 24 + line, b + 128 + line, b + 48 + line));
+    EXPECT_EQ(grid->ClientRect().Left, b);
     EXPECT_EQ(grid->CellRect(1, 19), TRect()); // below the visible rows
     const TGridCoord hit = grid->MouseCoord(70, 30);
     EXPECT_EQ(hit, (TGridCoord{1, 1}));
