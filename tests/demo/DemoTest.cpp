@@ -6,7 +6,9 @@
 #include "GridForm.h"
 #include "Image.h"
 #include "Label.h"
+#include "Panel.h"
 #include "QtPrinters.h"
+#include "ScrollBox.h"
 #include "TabbedNotebook.h"
 #include "WinApi.h"
 
@@ -153,6 +155,19 @@ TEST_F(DemoTest, GridSupportPageIsRightAtItsFirstPaint) {
     } else {
         EXPECT_EQ(v.height(), client.Height());
     }
+}
+
+// The ordering page: the end label marks the bottom of the last text panel,
+// and the page's text fits, so there is nothing to scroll by a few pixels.
+TEST_F(DemoTest, OrderingPageRangeEndsAtItsLastPanel) {
+    Find<TTabbedNotebook>("TabbedNotebook_Main")->SetActivePage("Ordering Info");
+    QTest::qWait(20);
+    auto* box = Find<TScrollBox>("ScrollBox_Order");
+    auto* last = Find<TPanel>("Panel_OrderLast");
+    auto* end = Find<TLabel>("Label_OrderEnd");
+    ASSERT_TRUE(box && last && end);
+    EXPECT_EQ(end->Top(), last->Top() + last->Height());
+    EXPECT_EQ(box->VertScrollBar()->MaxPosition(), 0);
 }
 
 TEST_F(DemoTest, MissingDataFolderIsReportedOnceAndTheWindowStaysUsable) {
