@@ -9,6 +9,7 @@
 #include "Imgdmfrm.h"
 #include "Incdmfrm.h"
 #include "StdCtrls.h"
+#include "Tickora.h"
 
 #include <QtGlobal>
 
@@ -20,6 +21,7 @@ void RegisterDemoClasses() {
     RegisterStdCtrlsClasses();
     RegisterDBClasses();
     RegisterDBCtrlsClasses();
+    RegisterCheckBoxClasses();
     RegisterClasses<TForm_GridMain, TForm_IncMain, TForm_DatMain, TForm_TickoraMain,
                     TForm_PictoraMain, TForm_CellarisInfo>();
 }

@@ -142,6 +142,7 @@ TEST_F(DemoTest, GridSupportPageIsRightAtItsFirstPaint) {
     for (QScrollBar* bar : grid->Widget()->findChildren<QScrollBar*>())
         (bar->orientation() == Qt::Vertical ? vert : horz) = bar;
     ASSERT_TRUE(vert && horz);
+    EXPECT_TRUE(Find<TWinControl>("Memo_GridInfo")->Widget()->isVisible());
     ASSERT_TRUE(vert->isVisible());
     EXPECT_EQ(vert->value(), vert->minimum());
     EXPECT_LT(vert->minimum(), vert->maximum());

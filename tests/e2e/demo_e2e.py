@@ -123,10 +123,11 @@ def near(colour, wanted, tolerance=40):
 
 # Places in the main window's client area (567 x 454): the four tabs share
 # the top row; the first data row of the events grid on "Grid Support" (its
-# Name and Date cells); the first link of "The Controls".
+# Name, Date and Sold Out cells); the first link of "The Controls".
 TAB_Y = 12
 GRID_FIRST_ROW = (120, 76)
 GRID_FIRST_DATE = (380, 76)
+GRID_FIRST_SOLD_OUT = (452, 76)
 CONTROLS_FIRST_LINK = (58, 76)
 # In a demonstration window: the info link on its "Ordering Info" page.
 ORDERING_INFO_LINK = (60, 68)
@@ -151,8 +152,11 @@ class Program:
         deadline = time.time() + timeout
         while time.time() < deadline:
             for w in visible_windows(self.proc.pid):
-                if geometry(w)[2:] == (567, 454):
-                    return w
+                try:
+                    if geometry(w)[2:] == (567, 454):
+                        return w
+                except subprocess.CalledProcessError:
+                    pass  # a window that closed while we looked
             time.sleep(0.2)
         raise AssertionError("the main window did not appear")
 
@@ -207,6 +211,20 @@ def main_flow(exe, data, shots, check):
             names = [r[0] for r in db.execute("select Name from events order by EventNo")]
         check(names[0] == "Grand Finale", "first event is %r after editing (was %r)" % (names[0], first_name))
         check(first_name not in names, "the old name is still stored")
+
+        # The floating check box over "Sold Out": a click takes it to the
+        # first row's cell, Space toggles it, Down posts.
+        def sold_out():
+            with sqlite3.connect(program.database) as db:
+                return db.execute('select "Sold Out" from events order by EventNo limit 1').fetchone()[0]
+        was_sold_out = sold_out()
+        click(main_window, *GRID_FIRST_SOLD_OUT)
+        xdotool("key", "space")
+        time.sleep(0.3)
+        Shot(main_window, os.path.join(shots, "03-sold-out-toggled.png"))
+        xdotool("key", "Down")
+        time.sleep(0.8)
+        check(sold_out() == (0 if was_sold_out else 1), "Sold Out did not toggle (was %r)" % was_sold_out)
 
         # The first link of "The Controls" opens the combo window with its
         # frame 20 pixels right of and below the main window's frame (both

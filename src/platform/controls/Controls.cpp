@@ -416,6 +416,9 @@ QWidget* TWinControl::Handle() {
 void TWinControl::HandleNeeded() {
     if (FWidget || FCreatingHandle) return;
     if (FParent) FParent->HandleNeeded();
+    // The parent makes its children's windows with its own: this one may
+    // exist now, and a second window would orphan what went into the first.
+    if (FWidget) return;
     FCreatingHandle = true;
     ControlState << csCreating;
     try {

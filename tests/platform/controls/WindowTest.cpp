@@ -343,6 +343,30 @@ TEST_F(WindowTest, FormLeftAndTopAreTheFramePosition) {
     }
 }
 
+// A window asked for deep down a tree of controls without windows makes
+// every window once, each inside its parent's, whatever asks first.
+TEST_F(WindowTest, WindowsAreMadeOnceInsideTheirParents) {
+    TForm form(nullptr);
+    auto* outer = new TWinControl(&form);
+    outer->SetParent(&form);
+    auto* inner = new TWinControl(&form);
+    inner->SetParent(outer);
+    auto* deep = new TEdit(&form);
+    deep->SetParent(inner);
+    auto* sibling = new TEdit(&form);
+    sibling->SetParent(outer); // made before the deep one asks
+    deep->HandleNeeded();
+    const struct {
+        TWinControl* child;
+        TWinControl* parent;
+    } pairs[] = {{outer, &form}, {inner, outer}, {deep, inner}, {sibling, outer}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.child->ClassName().toStdString());
+        ASSERT_TRUE(p.child->HandleAllocated());
+        EXPECT_EQ(p.child->Widget()->parentWidget(), p.parent->Widget());
+    }
+}
+
 TEST_F(WindowTest, SystemMetricsCanBePinned) {
     SetSystemMetricForTesting(SM_CXSCREEN, 800);
     SetSystemMetricForTesting(SM_CYSCREEN, 600);
