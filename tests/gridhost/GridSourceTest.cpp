@@ -225,4 +225,23 @@ TEST_F(HostedGridTest, OneGridSourcePerGridAndReleaseGivesEverythingBack) {
     Grid->WindowProc = gridProc;
 }
 
+// A grid freed while controls float over it gives them back to their old
+// parent, detached, and nothing refers to it afterwards.
+TEST_F(HostedGridTest, FreeingTheGridGivesTheControlsBack) {
+    ShowWith(true);
+    GoTo("Active", 1);
+    Settle();
+    Free(Grid);
+    Grid = nullptr;
+    Settle();
+    EXPECT_EQ(Box->Parent(), Form);
+    EXPECT_EQ(Box->GridParent()->Grid(), nullptr);
+    EXPECT_FALSE(Box->GridParent()->Active());
+    EXPECT_EQ(ComboParent->Grid(), nullptr);
+    Box->SetVisible(true); // still a working control of the form
+    Box->SetFocus();
+    Settle();
+    EXPECT_TRUE(Box->Focused());
+}
+
 } // namespace
