@@ -20,6 +20,9 @@ public:
     Q_INVOKABLE void FormActivate(TObject* Sender);
     Q_INVOKABLE void FormDestroy(TObject* Sender);
     Q_INVOKABLE void BitBtn_CloseClick(TObject* Sender);
+    // The close button's handler under the name the check box and image
+    // windows give it.
+    Q_INVOKABLE void BitBtn3Click(TObject* Sender) { BitBtn_CloseClick(Sender); }
     // Opens the product information dialog over this window.
     Q_INVOKABLE void Label_CellarisClick(TObject* Sender);
 

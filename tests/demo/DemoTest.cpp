@@ -1,6 +1,9 @@
 // The main window's handlers over a copy of the sample tables: the
 // calculated venue column, the page shown on activation, where the
 // demonstration windows open, and which bullets react to clicks.
+#include "CheckBox.h"
+#include "Chkdmfrm.h"
+#include "ComboBox.h"
 #include "DBTables.h"
 #include "DemoSupport.h"
 #include "GridForm.h"
@@ -8,8 +11,10 @@
 #include "Label.h"
 #include "Panel.h"
 #include "QtPrinters.h"
+#include "ScopedChange.h"
 #include "ScrollBox.h"
 #include "TabbedNotebook.h"
+#include "Tickora.h"
 #include "WinApi.h"
 
 #include <QCoreApplication>
@@ -185,6 +190,43 @@ TEST_F(DemoTest, MissingDataFolderIsReportedOnceAndTheWindowStaysUsable) {
     EXPECT_EQ(Screen()->Cursor(), crDefault);
     EXPECT_FALSE(Find<TTable>("Table_Grid")->Active());
     EXPECT_EQ(Find<TTabbedNotebook>("TabbedNotebook_Main")->ActivePage(), "General");
+}
+
+// The check box window: its settings show the cell panel's and apply to it
+// at once; a colour that does not exist is refused and changes nothing.
+TEST_F(DemoTest, TickoraSettingsApplyToTheFloatingCheckBox) {
+    auto* window = new TForm_TickoraMain(Form);
+    const TFinally free([window] { Free(window); });
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+    const auto find = [window](const char* name) {
+        return window->FindComponent(QString::fromLatin1(name));
+    };
+    auto* box = qobject_cast<TTickora*>(find("Tickora"));
+    auto* bevel = qobject_cast<TComboBox*>(find("ComboBox_Bevel"));
+    auto* colour = qobject_cast<TComboBox*>(find("ComboBox_Color"));
+    auto* visible = qobject_cast<TCheckBox*>(find("CheckBox_Visible"));
+    ASSERT_TRUE(box && bevel && colour && visible);
+    EXPECT_EQ(window->Caption(), "Tickora");
+    EXPECT_EQ(QSize(window->ClientWidth(), window->ClientHeight()), QSize(601, 438));
+    EXPECT_TRUE(qobject_cast<TTable*>(find("Table_Grid"))->Active());
+    EXPECT_TRUE(box->GridParent()->Active());
+
+    EXPECT_EQ(colour->Items()->Count(), 42);
+    EXPECT_EQ(colour->Items()->Strings(0), "Black");
+    EXPECT_EQ(bevel->ItemIndex(), int(box->GridParent()->Bevel()));
+    EXPECT_TRUE(visible->Checked());
+
+    bevel->SetItemIndex(2);
+    window->ComboBox_BevelChange(bevel);
+    EXPECT_EQ(box->GridParent()->Bevel(), bvRaised);
+    colour->SetText("Yellow"); // the text's change runs the handler
+    EXPECT_EQ(box->GridParent()->Color(), clYellow);
+    EXPECT_THROW(colour->SetText("Yello"), EConvertError);
+    EXPECT_EQ(box->GridParent()->Color(), clYellow);
+    visible->SetChecked(false); // fires its OnClick
+    EXPECT_FALSE(box->GridParent()->Visible());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
 }
 
 } // namespace
