@@ -488,3 +488,32 @@ uint16_t CenturyOfDate(TDateTime date) {
 }
 
 } // namespace DatUtil
+
+// ---- Glyph buttons -----------------------------------------------------------------
+
+void DatUtil::DrawGlyphButton(const TRect& rect, TCanvas* canvas, TBitmap* glyph, bool pressed,
+                              bool enabled, TColor color) {
+    if (!canvas) return;
+    TRect r = rect;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(r);
+    const int half = glyph ? glyph->Width() / 2 : 0;
+    const int height = glyph ? glyph->Height() : 0;
+    TRect g = Rect(0, 0, half, height);
+    OffsetRect(g, r.Width() / 2 - g.Width() / 2 + r.Left + 1,
+               r.Height() / 2 - g.Height() / 2 + r.Top);
+    if (pressed) {
+        Frame3D(canvas, r, clBtnShadow, clBtnShadow, 1);
+        OffsetRect(g, 1, 1);
+    } else {
+        Frame3D(canvas, r, cl3DLight, clWindowFrame, 1);
+        Frame3D(canvas, r, clBtnHighlight, clBtnShadow, 1);
+    }
+    if (!glyph || glyph->Empty() || half == 0) return;
+    const TColor saved = canvas->Brush()->Color();
+    canvas->Brush()->SetColor(color);
+    const TRect source = enabled ? Rect(0, 0, half, height) : Rect(half, 0, 2 * half, height);
+    canvas->BrushCopy(g, glyph, source, clBlack);
+    canvas->Brush()->SetColor(saved);
+}

@@ -16,6 +16,7 @@
 // which tests pin with SetNowForTesting.
 
 #include "DateTime.h"
+#include "Graphics.h"
 #include "SysUtils.h"
 
 #include <QObject>
@@ -190,6 +191,15 @@ uint16_t MonthOf(TDateTime date);
 uint16_t YearOf(TDateTime date);
 uint16_t CenturyOf(uint16_t year);
 uint16_t CenturyOfDate(TDateTime date);
+
+// ---- Glyph buttons -----------------------------------------------------------------
+
+// Paints a button face in `rect` with `glyph` centred on it. The glyph is a
+// strip of two equal images side by side, the normal one on the left and the
+// disabled one on the right; its black pixels are drawn in `color`. A pressed
+// button is drawn sunken with the glyph one pixel down and right.
+void DrawGlyphButton(const TRect& rect, TCanvas* canvas, TBitmap* glyph, bool pressed, bool enabled,
+                     TColor color);
 
 } // namespace DatUtil
 using namespace DatUtil;

@@ -30,6 +30,7 @@ void TypeKeys(QWidget* widget, const String& keys) {
         {"ESC", Qt::Key_Escape, Qt::NoModifier},       {"TAB", Qt::Key_Tab, Qt::NoModifier},
         {"S-TAB", Qt::Key_Backtab, Qt::ShiftModifier}, {"LEFT", Qt::Key_Left, Qt::NoModifier},
         {"RIGHT", Qt::Key_Right, Qt::NoModifier},      {"^V", Qt::Key_V, Qt::ControlModifier},
+        {"^A", Qt::Key_A, Qt::ControlModifier},
     };
     for (int i = 0; i < keys.size(); ++i) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;

@@ -28,7 +28,7 @@ String Shown(TCustomEdit* edit);
 // Types `keys` into the widget that has the focus, as real key events.
 // Plain characters type themselves; {BS} {DEL} {INS} {UP} {DOWN} {PGUP}
 // {PGDN} {HOME} {END} {LEFT} {RIGHT} {ENTER} {ESC} {TAB}, {S-TAB} (Shift+Tab)
-// and {^V} (Ctrl+V) are keys.
+// {^V} (Ctrl+V) and {^A} (Ctrl+A) are keys.
 void TypeKeys(QWidget* widget, const String& keys);
 
 class ComboFormTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "Gdi.h"
 
+#include "Beep.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QStyle>
@@ -296,7 +298,21 @@ bool DrawFrameControl(HDC dc, const TRect& rect, unsigned type, unsigned state) 
     return done;
 }
 
+namespace {
+std::function<void(unsigned)>& BeepHandler() {
+    static std::function<void(unsigned)> handler;
+    return handler;
+}
+} // namespace
+
+void SetMessageBeepHandler(std::function<void(unsigned)> handler) {
+    BeepHandler() = std::move(handler);
+}
+
 bool MessageBeep(unsigned type) {
-    QApplication::beep();
+    if (BeepHandler())
+        BeepHandler()(type);
+    else
+        QApplication::beep();
     return true;
 }

@@ -1,0 +1,1383 @@
+#include "DatEdit.h"
+
+#include "PropSets.h"
+#include "ScopedChange.h"
+#include "TypInfo.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+using namespace DatEdit;
+
+// ---- TCalendarOptions -----------------------------------------------------------------
+
+TCalendarOptions::TCalendarOptions(TCustomKalendo* owner)
+    : FOwner(owner), FDateFont(std::make_unique<TFont>()), FDayFont(std::make_unique<TFont>()),
+      FDayHeaderFont(std::make_unique<TFont>()), FSelectedDayFont(std::make_unique<TFont>()) {
+    FCustomDateFormat = CurrentDateLocale().LongDateFormat;
+    FDayHeaderFont->SetStyle(FDayHeaderFont->Style() + fsBold);
+    FSelectedDayFont->SetColor(clWhite);
+    for (TFont* f : {FDateFont.get(), FDayFont.get(), FDayHeaderFont.get(), FSelectedDayFont.get()})
+        f->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TCalendarOptions::~TCalendarOptions() {
+    for (TFont* f : {FDateFont.get(), FDayFont.get(), FDayHeaderFont.get(), FSelectedDayFont.get()})
+        f->OnChange.Clear();
+}
+
+TCustomCalendarEdit* TCalendarOptions::Calendar() const {
+    return FOwner ? FOwner->GetCalendar() : nullptr;
+}
+
+bool TCalendarOptions::OwnerLoading() const {
+    return FOwner && FOwner->ComponentState().Contains(csLoading);
+}
+
+// A font of the options' own ends the inheritance of the edit's font; the
+// change reaches an open calendar at once.
+void TCalendarOptions::FontChanged() {
+    if (FCopyingFonts) return;
+    FParentFont = false;
+    if (TCustomCalendarEdit* c = Calendar()) {
+        c->SetDateFont(FDateFont.get());
+        c->SetDayFont(FDayFont.get());
+        c->SetDayHeaderFont(FDayHeaderFont.get());
+        c->SetSelectedDayFont(FSelectedDayFont.get());
+    }
+}
+
+void TCalendarOptions::SetColor(TColor value) {
+    if (!OwnerLoading()) FParentColor = false;
+    FColor = value;
+    if (TCustomCalendarEdit* c = Calendar()) c->SetColor(value);
+}
+
+void TCalendarOptions::SetCtl3D(bool value) {
+    if (!OwnerLoading()) FParentCtl3D = false;
+    FCtl3D = value;
+    if (TCustomCalendarEdit* c = Calendar()) c->SetCalendarCtl3D(value);
+}
+
+void TCalendarOptions::SetCursor(TCursor value) {
+    FCursor = value;
+    if (TCustomCalendarEdit* c = Calendar()) c->SetCursor(value);
+}
+
+String TCalendarOptions::CustomDateFormat() const {
+    switch (FDateFormat) {
+    case cfWindowsLong:
+        return CurrentDateLocale().LongDateFormat;
+    case cfWindowsShort:
+        return CurrentDateLocale().ShortDateFormat;
+    default:
+        return FCustomDateFormat;
+    }
+}
+
+void TCalendarOptions::SetCustomDateFormat(const String& value) {
+    FCustomDateFormat = value;
+    if (TCustomCalendarEdit* c = Calendar()) c->SetCustomDateFormat(value);
+    if (!OwnerLoading()) SetDateFormat(cfCustom);
+}
+
+void TCalendarOptions::SetDateFormat(TDateFormat value) {
+    FDateFormat = value;
+    if (TCustomCalendarEdit* c = Calendar()) c->SetDateFormat(value);
+}
+
+void TCalendarOptions::CopyOwnerFont(TFont* date, TFont* day, TFont* header, TFont* selected) {
+    for (TFont* f : {date, day, header, selected})
+        f->Assign(FOwner->Font());
+    header->SetStyle(header->Style() + fsBold);
+    selected->SetColor(clWhite);
+}
+
+void TCalendarOptions::SetParentColor(bool value) {
+    if (value && FOwner) FColor = FOwner->Color();
+    if (TCustomCalendarEdit* c = Calendar()) {
+        c->SetParentColor(value);
+        if (value && FOwner) c->SetColor(FOwner->Color());
+    }
+    FParentColor = value;
+}
+
+void TCalendarOptions::SetParentCtl3D(bool value) {
+    if (value && FOwner) FCtl3D = FOwner->Ctl3D();
+    if (TCustomCalendarEdit* c = Calendar()) c->SetCalendarCtl3D(FCtl3D);
+    FParentCtl3D = value;
+}
+
+void TCalendarOptions::SetParentFont(bool value) {
+    if (value && FOwner) {
+        TScopedChange copying(FCopyingFonts, true);
+        CopyOwnerFont(FDateFont.get(), FDayFont.get(), FDayHeaderFont.get(),
+                      FSelectedDayFont.get());
+    }
+    if (TCustomCalendarEdit* c = Calendar()) {
+        c->SetParentFont(value);
+        if (value && FOwner)
+            CopyOwnerFont(c->DateFont(), c->DayFont(), c->DayHeaderFont(), c->SelectedDayFont());
+    }
+    FParentFont = value;
+}
+
+void TCalendarOptions::ApplyToCalendar() {
+    if (TCustomCalendarEdit* c = Calendar()) {
+        c->SetDay(FOwner->Day());
+        c->SetMonth(FOwner->Month());
+        c->SetYear(FOwner->Year());
+        c->SetCalendarCtl3D(FCtl3D);
+        c->SetCustomDateFormat(FCustomDateFormat);
+        c->SetDateFormat(FDateFormat);
+        c->SetDateFont(FDateFont.get());
+        c->SetDayBevel(FDayBevel);
+        c->SetDayBevelWidth(FDayBevelWidth);
+        c->SetDayBorderStyle(FDayBorderStyle);
+        c->SetDayColor(FDayColor);
+        c->SetDayFont(FDayFont.get());
+        c->SetDayHeaderBevel(FDayHeaderBevel);
+        c->SetDayHeaderBevelWidth(FDayHeaderBevelWidth);
+        c->SetDayHeaderColor(FDayHeaderColor);
+        c->SetDayHeaderFont(FDayHeaderFont.get());
+        c->SetColor(FColor);
+        c->SetCursor(FCursor);
+        c->SetMonthBevel(FMonthBevel);
+        c->SetMonthBevelWidth(FMonthBevelWidth);
+        c->SetNonMonthDays(FNonMonthDays);
+        c->SetNonMonthDaysBevel(FNonMonthDaysBevel);
+        c->SetNonMonthDaysBevelWidth(FNonMonthDaysBevelWidth);
+        c->SetNonMonthDaysColorBK(FNonMonthDaysColorBK);
+        c->SetNonMonthDaysColorText(FNonMonthDaysColorText);
+        c->SetSaturdayTextColor(FSaturdayTextColor);
+        c->SetSelectedDayBevel(FSelectedDayBevel);
+        c->SetSelectedDayBevelWidth(FSelectedDayBevelWidth);
+        c->SetSelectedDayBorderStyle(FSelectedDayBorderStyle);
+        c->SetSelectedDayColor(FSelectedDayColor);
+        c->SetSelectedDayFont(FSelectedDayFont.get());
+        c->SetShowMonthButtons(FShowMonthButtons);
+        c->SetShowYearButtons(FShowYearButtons);
+        c->SetStartOfWeek(FStartOfWeek);
+        c->SetSundayTextColor(FSundayTextColor);
+    }
+    SetParentColor(FParentColor);
+    SetParentCtl3D(FParentCtl3D);
+    SetParentFont(FParentFont);
+}
+
+// ---- TDropDownCalendar ----------------------------------------------------------------
+
+TDropDownCalendar::TDropDownCalendar(TComponent* AOwner, TCustomKalendo* edit)
+    : TCustomCalendarEdit(AOwner), FEdit(edit) {
+    SetTabStop(false);
+}
+
+void TDropDownCalendar::CreateParams(TCreateParams& params) {
+    TCustomCalendarEdit::CreateParams(params);
+    // A pop-up on the desktop, above other windows, that never takes the focus.
+    params.Style = (params.Style & ~WS_CHILD) | WS_POPUP;
+    params.WindowClassStyle |= CS_SAVEBITS;
+    if (NewStyleControls()) params.ExStyle |= WS_EX_TOOLWINDOW;
+}
+
+void TDropDownCalendar::CreateWnd() {
+    TCustomCalendarEdit::CreateWnd();
+    if (ComponentState().Contains(csDesigning)) return;
+    TMessage m{WM_SETFOCUS, 0, 0, 0};
+    DefaultHandler(m);
+}
+
+void TDropDownCalendar::DateChanged() {
+    if (FEdit->HasDayField()) FEdit->SetDay(Day());
+    if (FEdit->HasMonthField()) FEdit->SetMonth(Month());
+    if (FEdit->HasYearField()) FEdit->SetYear(Year());
+    TCustomCalendarEdit::DateChanged();
+}
+
+bool TDropDownCalendar::CanSelectDay() {
+    return FEdit->HasDayField();
+}
+
+bool TDropDownCalendar::AcceptsInput() {
+    return TCustomCalendarEdit::AcceptsInput() && FEdit->CanModify();
+}
+
+void TDropDownCalendar::EndDayTracking() {
+    TCustomCalendarEdit::EndDayTracking();
+    FEdit->CloseUp();
+}
+
+// ---- TCustomKalendo: construction and window ------------------------------------------
+
+TCustomKalendo::TCustomKalendo(TComponent* AOwner)
+    : TCustomEdit(AOwner), FCalendarOptions(std::make_unique<TCalendarOptions>(this)),
+      FGridParent(std::make_unique<TDateEditGridParent>(this)),
+      FButtonBitmap(std::make_unique<TBitmap>()), FCanvas(std::make_unique<TCanvas>()) {
+    RegisterDateEditClasses();
+    FButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
+    LoadButtonGlyph();
+    FCurrentFormat = CurrentDateLocale().ShortDateFormat;
+    SetBlank(true);
+    FTrackModified = true;
+    FModified = false;
+    PublishEvent("OnBadDate", OnBadDate);
+    PublishEvent("OnDropDown", OnDropDown);
+    PublishEvent("OnCloseUp", OnCloseUp);
+}
+
+TCustomKalendo::~TCustomKalendo() {
+    RemoveColorProc();
+    DestroyCalendar();
+    FGridParent.reset();
+}
+
+void TCustomKalendo::CreateParams(TCreateParams& params) {
+    TCustomEdit::CreateParams(params);
+    // Multi-line so that the formatting rectangle can leave room for the button.
+    params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+    params.WindowClassStyle |= CS_SAVEBITS;
+}
+
+void TCustomKalendo::CreateWnd() {
+    TCustomEdit::CreateWnd();
+    TPoint margins;
+    GetMargins(margins);
+    SetEditRect();
+    InstallColorProc();
+}
+
+// The own window procedure in front of the class library's answers the
+// edit's colour request, so the edit draws its text in Font.Color on Color.
+void TCustomKalendo::InstallColorProc() {
+    RemoveColorProc();
+    FPreviousWindowProc = WindowProc;
+    FColorProcInstalled = true;
+    WindowProc = [this](TMessage& m) {
+        if (m.Msg == WM_DESTROY) {
+            TWndMethod previous = FPreviousWindowProc;
+            RemoveColorProc();
+            previous(m);
+            return;
+        }
+        if (m.Msg == CN_CTLCOLOREDIT) {
+            if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
+                SetNormalColors();
+                dc->Font()->SetColor(FCanvas->Font()->Color());
+                dc->Brush()->SetColor(FCanvas->Brush()->Color());
+                m.Result = LRESULT(FCanvas->Brush());
+                return;
+            }
+        }
+        FPreviousWindowProc(m);
+    };
+}
+
+void TCustomKalendo::RemoveColorProc() {
+    if (!FColorProcInstalled) return;
+    FColorProcInstalled = false;
+    WindowProc = FPreviousWindowProc;
+    FPreviousWindowProc = nullptr;
+}
+
+void TCustomKalendo::Loaded() {
+    TCustomEdit::Loaded();
+    if (!Designing() && FGridParent->Grid() && !FGridParent->Field().isEmpty())
+        FGridParent->SetActive(true);
+    SetBlank(true);
+    ApplyFormat(EffectiveDisplayFormat());
+    if (Designing()) SetText(Name());
+    ComputeFieldFlags();
+    FModified = false;
+}
+
+void TCustomKalendo::Notification(TComponent* component, TOperation operation) {
+    TCustomEdit::Notification(component, operation);
+    if (operation == opRemove && FGridParent && component == FGridParent->Grid())
+        FGridParent->SetGrid(nullptr);
+    if (operation == opRemove && component == FCalendar) FCalendar = nullptr;
+}
+
+bool TCustomKalendo::Designing() const {
+    return ComponentState().Contains(csDesigning);
+}
+
+bool TCustomKalendo::Loading() const {
+    return ComponentState().Contains(csLoading);
+}
+
+bool TCustomKalendo::ParentIsGrid() const {
+    return Parent() && Parent()->InheritsFrom("TCustomGrid");
+}
+
+void TCustomKalendo::Beep() {
+    MessageBeep(0);
+}
+
+// ---- Formats --------------------------------------------------------------------------
+
+String TCustomKalendo::EffectiveEditFormat() {
+    return GetCustomEditFormat();
+}
+
+String TCustomKalendo::EffectiveDisplayFormat() {
+    return GetCustomDisplayFormat();
+}
+
+String TCustomKalendo::GetCustomEditFormat() {
+    switch (FEditFormat) {
+    case efWindowsLong:
+        return CurrentDateLocale().LongDateFormat;
+    case efWindowsShort:
+        return CurrentDateLocale().ShortDateFormat;
+    default:
+        return FCustomEditFormat;
+    }
+}
+
+String TCustomKalendo::GetCustomDisplayFormat() {
+    switch (FDisplayFormat) {
+    case dfEditFormat:
+        return GetCustomEditFormat();
+    case dfWindowsLong:
+        return CurrentDateLocale().LongDateFormat;
+    case dfWindowsShort:
+        return CurrentDateLocale().ShortDateFormat;
+    default:
+        return FCustomDisplayFormat;
+    }
+}
+
+void TCustomKalendo::SetCustomEditFormat(const String& value) {
+    FCustomEditFormat = value;
+    if (!Loading()) SetEditFormat(efCustom);
+}
+
+void TCustomKalendo::SetCustomDisplayFormat(const String& value) {
+    FCustomDisplayFormat = value;
+    if (!Loading()) SetDisplayFormat(dfCustom);
+}
+
+void TCustomKalendo::SetDisplayFormat(TDisplayFormat value) {
+    FDisplayFormat = value;
+    if (!(ComponentState().Empty() && Focused())) ApplyFormat(EffectiveDisplayFormat());
+}
+
+void TCustomKalendo::SetEditFormat(TEditFormat value) {
+    FEditFormat = value;
+    ComputeFieldFlags();
+    if (ComponentState().Empty() && Focused())
+        ApplyFormat(EffectiveEditFormat());
+    else if (FDisplayFormat == dfEditFormat)
+        ApplyFormat(EffectiveDisplayFormat());
+}
+
+void TCustomKalendo::ComputeFieldFlags() {
+    const String format = EffectiveEditFormat();
+    FHasMonthField = FHasDayField = FHasYearField = false;
+    for (int i = 1, n = FieldCount(format); i <= n; ++i) {
+        const int k = TokenKind(i, format);
+        if (k <= dtMonthLong) FHasMonthField = true;
+        if (k >= dtDay && k <= dtWeekdayLong) FHasDayField = true;
+        if (k == dtYear2 || k == dtYear4) FHasYearField = true;
+    }
+}
+
+void TCustomKalendo::ApplyFormat(const String& format) {
+    FCurrentFormat = format;
+    if (FBlank) return;
+    const bool notified = FNotifyChanges;
+    {
+        TScopedChange noNotify(FNotifyChanges, false);
+        SetText(String());
+        TScopedChange noTracking(FTrackModified, false);
+        SetMonth(FMonth);
+        SetDay(FDay);
+        SetYear(FYear);
+    }
+    if (notified) Change();
+}
+
+// ---- Date -----------------------------------------------------------------------------
+
+void TCustomKalendo::SetDate(TDateTime value) {
+    FDate = value;
+    uint16_t y, m, d;
+    DecodeDate(value, y, m, d);
+    SetYear(y);
+    SetMonth(m);
+    SetDay(d);
+}
+
+void TCustomKalendo::SetDay(uint16_t value) {
+    if (value > 31) return;
+    String s = Text();
+    UpdateDay(s, FCurrentFormat, value);
+    SetText(s);
+    SelectAll();
+    SetModified(true);
+    FBlank = false;
+}
+
+void TCustomKalendo::SetMonth(uint16_t value) {
+    if (value > 12) return;
+    String s = Text();
+    UpdateMonth(s, FCurrentFormat, value);
+    KeepDayInMonth(s);
+    SetText(s);
+    SelectAll();
+    SetModified(true);
+    FBlank = false;
+}
+
+void TCustomKalendo::SetYear(uint16_t value) {
+    String s = Text();
+    UpdateYear(s, FCurrentFormat, value);
+    KeepDayInMonth(s);
+    SetText(s);
+    SelectAll();
+    SetModified(true);
+    FBlank = false;
+}
+
+// Without a day field in the edit format the user cannot see or mend the
+// day, so a month or year change that leaves it past the month's end
+// (31 January stepped to February) moves it to the month's last day.
+void TCustomKalendo::KeepDayInMonth(String& text) {
+    if (FHasDayField || FMonth < 1 || FMonth > 12 || FYear < 1) return;
+    const uint16_t last = DaysInMonth(FMonth, FYear);
+    if (FDay > last) UpdateDay(text, FCurrentFormat, last);
+}
+
+void TCustomKalendo::UpdateDay(String& text, const String& format, uint16_t day) {
+    if (day >= 32) return;
+    if (IsValidDate(FYear, FMonth, day)) FDate = EncodeDateKeepTime(FYear, FMonth, day, FDate);
+    FDay = day;
+    SetDayFields(text, format, FCurrentField, FYear, FMonth, FDay);
+    SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
+    if (FCalendar) FCalendar->SetDay(day);
+}
+
+void TCustomKalendo::UpdateMonth(String& text, const String& format, uint16_t month) {
+    if (month >= 13) return;
+    if (IsValidDate(FYear, month, FDay)) FDate = EncodeDateKeepTime(FYear, month, FDay, FDate);
+    FMonth = month;
+    SetMonthFields(text, format, FCurrentField, FYear, FMonth, FDay);
+    SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
+    if (FCalendar) FCalendar->SetMonth(month);
+}
+
+void TCustomKalendo::UpdateYear(String& text, const String& format, uint16_t year) {
+    if (IsValidDate(year, FMonth, FDay)) FDate = EncodeDateKeepTime(year, FMonth, FDay, FDate);
+    FYear = year;
+    SetYearFields(text, format, FCurrentField, FYear, FMonth, FDay);
+    SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
+    if (FCalendar) FCalendar->SetYear(year);
+}
+
+void TCustomKalendo::UpdateWeekday(String& text, const String& format, uint16_t weekday) {
+    uint16_t y = FYear, m = FMonth, d = FDay;
+    if (SetWeekdayFields(text, format, weekday, y, m, d, FCurrentField)) {
+        UpdateYear(text, format, y);
+        UpdateMonth(text, format, m);
+        UpdateDay(text, format, d);
+    }
+}
+
+void TCustomKalendo::SetBlank(bool value) {
+    FBlank = value;
+    if (value) ClearToBlank();
+    SetModified(true);
+}
+
+void TCustomKalendo::ClearToBlank() {
+    double whole;
+    FDate = std::abs(std::modf(FDate, &whole));
+    ComputeFieldFlags();
+    const TDateTime today = ::Date();
+    if (FHasMonthField)
+        FMonth = 0;
+    else if (FMonth == 0)
+        FMonth = MonthOf(today);
+    if (FHasDayField)
+        FDay = 0;
+    else if (FDay == 0)
+        FDay = 1;
+    if (FHasYearField)
+        FYear = 0;
+    else if (FYear == 0)
+        FYear = YearOf(today);
+    FBlank = true;
+    SetText(String());
+}
+
+void TCustomKalendo::SetModified(bool value) {
+    if (FTrackModified) FModified = value;
+}
+
+void TCustomKalendo::SaveEntryState() {
+    if (!FRefocusing) {
+        FEntryMonth = FMonth;
+        FEntryDay = FDay;
+        FEntryYear = FYear;
+        FEntryBlank = FBlank;
+    }
+    FNotifyChanges = true;
+    FModified = false;
+}
+
+void TCustomKalendo::Undo() {
+    {
+        TScopedChange noTracking(FTrackModified, false);
+        SetBlank(FEntryBlank);
+        if (!FEntryBlank) {
+            SetMonth(FEntryMonth);
+            SetDay(FEntryDay);
+            SetYear(FEntryYear);
+        }
+    }
+    SelectAll();
+    FModified = false;
+}
+
+void TCustomKalendo::Change() {
+    if (!ComponentState().Empty() || !FNotifyChanges) return;
+    const String text = Text();
+    if (text != FLastChangeText) TCustomEdit::Change();
+    FLastChangeText = text;
+}
+
+void TCustomKalendo::DoBadDate(TBadDateAction& action) {
+    OnBadDate(this, action);
+}
+
+bool TCustomKalendo::ButtonEnabled() {
+    return true;
+}
+
+bool TCustomKalendo::CanModify() {
+    if (!ParentIsGrid()) return !FReadOnly;
+    if (FReadOnly) return false;
+    TWinControl* grid = Parent();
+    if (GetBoolProp(grid, QStringLiteral("ReadOnly")).value_or(false)) return false;
+    if (!IsPublishedProp(grid, QStringLiteral("Options"))) return false;
+    String options = GetEnumProp(grid, QStringLiteral("Options"));
+    options.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    for (const String& item : options.split(QLatin1Char(','))) {
+        const String name = item.trimmed();
+        if (name == QLatin1String("goEditing") || name == QLatin1String("dgEditing")) return true;
+    }
+    return false;
+}
+
+void TCustomKalendo::GetDisplayText(bool, String& s) {
+    s = Text();
+}
+
+// ---- Fields and typing ----------------------------------------------------------------
+
+void TCustomKalendo::SelectField(int index) {
+    const String text = Text();
+    if (index == -1) {
+        Perform(EM_SETSEL, WPARAM(text.size()), 0);
+        return;
+    }
+    const int n = FieldCount(text);
+    if (index == 0) index = n;
+    if (index > n) index = 1;
+    const int start = FieldStart(index, text) - 1;
+    const int end = FieldEnd(index, text);
+    Perform(EM_SETSEL, WPARAM(std::max(end, start)), LPARAM(start));
+    Perform(EM_SCROLLCARET);
+}
+
+int TCustomKalendo::FieldAtCaret() {
+    return FieldAtPos(Text(), SelStart() + 1);
+}
+
+void TCustomKalendo::CommitField(String t, int s) {
+    const int f = FieldAtPos(t, s + 1);
+    const TDateToken k = TokenKind(f, FCurrentFormat);
+    const int fs = FieldStart(f, t);
+    {
+        TScopedChange current(FCurrentField, f);
+        const uint16_t v = GetFieldValue(f, k, t);
+        if (k <= dtMonthLong)
+            UpdateMonth(t, FCurrentFormat, v);
+        else if (k <= dtDay2)
+            UpdateDay(t, FCurrentFormat, v);
+        else if (k <= dtWeekdayLong)
+            UpdateWeekday(t, FCurrentFormat, v);
+        else if (k <= dtYear4)
+            UpdateYear(t, FCurrentFormat, v);
+    }
+    KeepDayInMonth(t);
+    SetText(t);
+    s += FieldStart(f, t) - fs;
+    const int l = t.size() >= s + 1 ? FieldEnd(f, t) - s : 0;
+    Perform(EM_SETSEL, WPARAM(s + std::max(l, 0)), LPARAM(s));
+    Perform(EM_SCROLLCARET);
+}
+
+void TCustomKalendo::AcceptChange() {
+    SetModified(true);
+    SetBlank(false);
+    if (FAutoDropDown == adChanged) DropDown(dsChanged);
+}
+
+void TCustomKalendo::KeyPress(QChar& key) {
+    TCustomEdit::KeyPress(key);
+    const ushort k = key.unicode();
+    switch (k) {
+    case 0:
+        return;
+    case 9:
+        key = QChar();
+        return;
+    case 13:
+        key = QChar();
+        if (DroppedDown())
+            CloseUp();
+        else if (TCustomForm* form = GetParentForm(this))
+            form->Perform(CM_DIALOGKEY, VK_RETURN, 0);
+        return;
+    case 8:
+        key = QChar();
+        SelectField(FieldAtCaret() - 1);
+        return;
+    case 27: {
+        key = QChar();
+        if (DroppedDown()) {
+            CloseUp();
+            return;
+        }
+        QPointer<TCustomKalendo> self(this);
+        if (!FModified) {
+            if (ParentIsGrid()) {
+                TWinControl* grid = Parent();
+                SendMessage(grid, WM_KEYDOWN, VK_ESCAPE, 0);
+                if (self && grid->CanFocus()) grid->SetFocus();
+            } else if (TCustomForm* form = GetParentForm(this)) {
+                form->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
+            }
+        }
+        if (self) Undo();
+        return;
+    }
+    default:
+        break;
+    }
+    if (k < 32 || k == 127) return; // clipboard shortcuts reach the edit
+    const QChar typed = key;
+    key = QChar();
+    if (!CanModify()) return;
+    String t = Text();
+    int s = SelStart();
+    int l = SelLength();
+    const String selected = t.mid(s, l);
+    if (l != t.size() && std::any_of(selected.begin(), selected.end(), IsDateSeparator)) {
+        Beep();
+        return;
+    }
+    const String ch(typed);
+    if (IsDateSeparator(typed)) {
+        const int f = FieldAtPos(t, s + 1);
+        if (!GetSeparatorAfter(f, FCurrentFormat).contains(typed)) {
+            Beep();
+            return;
+        }
+        FixSeparatorAfter(f, t, s, l, FCurrentFormat);
+    } else {
+        TypeIntoField(ch, t, l, s, FCurrentFormat);
+        int f = FieldAtPos(t, s + 1);
+        const TDateToken k1 = TokenKind(f, FCurrentFormat);
+        const String field = GetField(f, t);
+        if (!IsLoneZero(field, k1) && !IsValidFieldText(field, k1)) {
+            // The character may start the next field instead.
+            t = Text();
+            s = SelStart();
+            l = SelLength();
+            f = FieldAtPos(t, s + 1);
+            FixSeparatorAfter(f, t, s, l, FCurrentFormat);
+            TypeIntoField(ch, t, l, s, FCurrentFormat);
+            if (!IsValidFieldText(GetField(f, t), TokenKind(f, FCurrentFormat))) {
+                Beep();
+                return;
+            }
+            const int f2 = FieldAtPos(t, s + 1);
+            const TDateToken k2 = TokenKind(f2, FCurrentFormat);
+            const String field2 = GetField(f2, t);
+            if (!IsLoneZero(field2, k2) && (f > f2 || !IsValidFieldText(field2, k2))) {
+                Beep();
+                return;
+            }
+        }
+    }
+    CommitField(t, s);
+    AcceptChange();
+}
+
+void TCustomKalendo::DeleteKey(WORD& key) {
+    key = 0;
+    if (!CanModify()) return;
+    const String text = Text();
+    const int s = SelStart();
+    const int l = SelLength();
+    if (l == text.size() && FCanBeBlank) {
+        SetBlank(true);
+        SetText(String());
+        Change();
+        if (FAutoDropDown == adChanged) DropDown(dsChanged);
+        return;
+    }
+    const String selected = text.mid(s, l);
+    if (!Focused() || std::any_of(selected.begin(), selected.end(), IsDateSeparator)) {
+        Beep();
+        return;
+    }
+    // Only characters of the field at the caret may go: Delete before a
+    // separator (or at the end) removes nothing, so two fields never merge.
+    const int f = FieldAtPos(text, s + 1);
+    const int fieldStart = FieldStart(f, text) - 1; // 0-based
+    const int fieldEnd = FieldEnd(f, text);         // 0-based, exclusive
+    const int count = l > 0 ? l : 1;
+    if (s < fieldStart || s + count > fieldEnd) {
+        Beep();
+        return;
+    }
+    // The field is judged by what is left of it; an emptied field is
+    // refused as such rather than read as its neighbour's text.
+    String field = GetField(f, text);
+    field.remove(s - fieldStart, count);
+    if (!IsValidFieldText(field, TokenKind(f, FCurrentFormat))) {
+        Beep();
+        return;
+    }
+    String t = text;
+    t.remove(s, count);
+    CommitField(t, s);
+    AcceptChange();
+}
+
+void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
+    TCustomEdit::KeyDown(key, shift);
+    switch (key) {
+    case 0:
+        return;
+    case VK_TAB:
+        if (!shift.Contains(ssAlt) && ParentIsGrid()) {
+            TWinControl* grid = Parent();
+            grid->SetFocus();
+            SendMessage(grid, WM_KEYDOWN, VK_TAB, 0);
+            key = 0;
+        }
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (!shift.Contains(ssShift)) {
+            SelectField(FieldAtCaret() + (key == VK_LEFT ? -1 : 1));
+            key = 0;
+            return;
+        }
+        break;
+    case VK_DELETE:
+        DeleteKey(key);
+        return;
+    default:
+        break;
+    }
+    if (!CanModify()) key = 0;
+}
+
+// ---- Focus ----------------------------------------------------------------------------
+
+void TCustomKalendo::FocusLeaves() {
+    if (FButtonDisplay == bdFocused) {
+        TScopedChange exiting(FExiting, true);
+        SetEditRect();
+        Repaint();
+    }
+    TBadDateAction action = baRestore;
+    if (!(Text().isEmpty() && FCanBeBlank) && !IsValidDate(FYear, FMonth, FDay)) {
+        DoBadDate(action);
+        if (action == baKeepFocus) {
+            // The entry state survives the return: the next focus entry
+            // clears the flag instead of saving the state again.
+            FRefocusing = true;
+            ExitValidated(action);
+            QPointer<TCustomKalendo> self(this);
+            // The focus goes back once the current focus change is over.
+            QMetaObject::invokeMethod(
+                Widget(),
+                [self] {
+                    if (self && self->CanFocus()) self->SetFocus();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        if (!IsValidDate(FYear, FMonth, FDay)) Undo();
+    }
+    ExitValidated(action);
+}
+
+void TCustomKalendo::ExitValidated(TBadDateAction) {
+    FinishExit();
+}
+
+void TCustomKalendo::FinishExit() {
+    StopTracking();
+    SetPressed(false);
+    DoExit();
+    ApplyFormat(EffectiveDisplayFormat());
+    SelectAll();
+    if (ParentIsGrid()) {
+        SetWindowPos(this, HWND_TOP, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        SetVisible(false);
+    } else {
+        Invalidate();
+    }
+    FModified = false;
+}
+
+// ---- Drop-down ------------------------------------------------------------------------
+
+TCustomCalendarEdit* TCustomKalendo::GetCalendar() {
+    return FCalendar;
+}
+
+bool TCustomKalendo::DroppedDown() {
+    return FCalendar && FCalendar->Visible();
+}
+
+void TCustomKalendo::CreateCalendar() {
+    if (FCalendar) return;
+    FCalendar = new TDropDownCalendar(this, this);
+    FCalendar->SetVisible(false);
+    FCalendar->SetParent(this);
+    FCalendarOptions->ApplyToCalendar();
+}
+
+void TCustomKalendo::DropDown(TDropDownState state) {
+    if (!FCalendar) CreateCalendar();
+    if (FCalendar && !FCalendar->Visible()) OnDropDown(this, state);
+    ShowCalendar();
+}
+
+void TCustomKalendo::ShowCalendar() {
+    TDropDownCalendar* c = FCalendar;
+    if (!c || c->Visible()) return;
+    c->Relayout();
+    const bool edge3D = Ctl3D() && BorderStyle() == bsSingle;
+    const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
+    TPoint p = InnerClientOrigin();
+    if (NewStyleControls()) {
+        if (edge3D) p.X -= 2 * cx;
+        p.Y -= cy;
+    }
+    const int height = c->Height(), width = c->Width();
+    int below;
+    if (NewStyleControls())
+        below = p.Y + InnerClientRect().Height() + (edge3D ? 3 : 2) * cy;
+    else
+        below = p.Y + Height() - (BorderStyle() == bsSingle ? 1 : 0);
+    const int above = p.Y - height - (edge3D ? 1 : 0);
+    const bool fitsAbove = p.Y - height - 1 >= 0;
+    int y = (FCalendarOptions->AlignVertically() == daTop && fitsAbove) ? above : below;
+    if (y + height > GetSystemMetrics(SM_CYSCREEN) && fitsAbove) y = above;
+    const int left = p.X, right = p.X + Width() - width;
+    int x;
+    if (FCalendarOptions->AlignHorizontally() == daLeft)
+        x = p.X + width <= GetSystemMetrics(SM_CXSCREEN) ? left : right;
+    else
+        x = right > 0 ? right : left;
+    SetWindowPos(c, HWND_TOP, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (auto* form = qobject_cast<TCustomForm*>(Owner()); form && form->FormStyle() == fsStayOnTop)
+        SetWindowPos(c, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    c->SetVisible(true);
+    if (CanFocus() && !Focused()) SetFocus();
+}
+
+void TCustomKalendo::CloseUp() {
+    if (!FCalendar || !FCalendar->Visible()) return;
+    OnCloseUp(this);
+    DestroyCalendar();
+}
+
+void TCustomKalendo::DestroyCalendar() {
+    if (!FCalendar) return;
+    TDropDownCalendar* c = FCalendar;
+    FCalendar = nullptr;
+    if (c->Visible()) c->SetVisible(false);
+    // The calendar may be the one asking (a day picked): it goes once its
+    // message is handled.
+    c->deleteLater();
+}
+
+// ---- Geometry -------------------------------------------------------------------------
+
+// The classic client area lies inside the edit's 3-D edge of two border
+// widths; the control's geometry is computed there.
+int TCustomKalendo::EdgeWidth() const {
+    return BorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
+}
+
+TRect TCustomKalendo::InnerClientRect() const {
+    const int e = EdgeWidth();
+    return Rect(0, 0, std::max(0, Width() - 2 * e), std::max(0, Height() - 2 * e));
+}
+
+TPoint TCustomKalendo::InnerClientOrigin() const {
+    const TPoint p = ClientOrigin();
+    const int e = EdgeWidth();
+    return TPoint(p.X + e, p.Y + e);
+}
+
+bool TCustomKalendo::ButtonVisible() const {
+    switch (FButtonDisplay) {
+    case bdNever:
+        return false;
+    case bdAlways:
+        return true;
+    case bdFocused:
+        if (ControlState.Contains(csPaintCopy)) return Designing();
+        return (!FExiting && Focused()) || Designing();
+    }
+    return false;
+}
+
+TRect TCustomKalendo::ButtonHitRect() const {
+    const TRect c = InnerClientRect();
+    return Rect(c.Right - FButtonWidth, 0, c.Right, c.Bottom);
+}
+
+void TCustomKalendo::GetMargins(TPoint& margins) {
+    TCanvas canvas;
+    canvas.Font()->Assign(Font());
+    TTextMetric tm;
+    GetTextMetrics(&canvas, tm);
+    int i;
+    if (NewStyleControls()) {
+        i = (BorderStyle() == bsNone || !Ctl3D()) ? 2 : 1;
+        margins.X = int(Perform(EM_GETMARGINS) & 0xFFFF) + i;
+    } else {
+        i = BorderStyle() != bsNone ? 3 : 2;
+        margins.X = i;
+    }
+    margins.Y = i;
+    FTextHeight = tm.tmHeight + i;
+    if (BorderStyle() == bsSingle) {
+        FTextHeight += 2 * GetSystemMetrics(SM_CYBORDER);
+        if (Ctl3D()) FTextHeight += 2 * GetSystemMetrics(SM_CYBORDER);
+    }
+}
+
+void TCustomKalendo::SetEditRect() {
+    if (!HandleAllocated()) return;
+    const int e = EdgeWidth();
+    TRect r;
+    Perform(EM_GETRECT, 0, LPARAM(&r));
+    OffsetRect(r, -e, -e);
+    if (BorderStyle() == bsSingle) {
+        r.Bottom = FTextHeight + 1;
+        if (!NewStyleControls() && !Ctl3D()) r.Bottom += 3;
+    } else {
+        r.Bottom = r.Bottom + r.Top;
+    }
+    r.Top = 0;
+    r.Left = 0;
+    if (BorderStyle() != bsNone && !NewStyleControls()) {
+        r.Top = -1;
+        r.Left = -1;
+    }
+    if (BorderStyle() == bsNone && Height() > FTextHeight) {
+        r.Left += 2;
+        r.Top += 2;
+        r.Bottom += 2;
+    }
+    const int clientWidth = InnerClientRect().Width();
+    if (ButtonVisible()) {
+        r.Right = clientWidth - FButtonWidth + 1;
+        if (BorderStyle() == bsNone || !Ctl3D()) r.Right -= 1;
+    } else {
+        r.Right = clientWidth;
+    }
+    OffsetRect(r, e, e);
+    Perform(EM_SETRECTNP, 0, LPARAM(&r));
+}
+
+// ---- Button ---------------------------------------------------------------------------
+
+void TCustomKalendo::LoadButtonGlyph() {
+    switch (FButtonStyle) {
+    case bsCalendar:
+        FButtonBitmap->LoadFromResourceName(QStringLiteral("DateEditCalendar"));
+        break;
+    case bsComboNew:
+        FButtonBitmap->LoadFromResourceName(QStringLiteral("DateEditComboNew"));
+        break;
+    case bsComboOld:
+        FButtonBitmap->LoadFromResourceName(QStringLiteral("DateEditComboOld"));
+        break;
+    case bsComboAuto:
+        FButtonBitmap->LoadFromResourceName(NewStyleControls()
+                                                ? QStringLiteral("DateEditComboNew")
+                                                : QStringLiteral("DateEditComboOld"));
+        break;
+    case bsCustom:
+        FButtonBitmap->SetImage(QImage());
+        break;
+    }
+}
+
+void TCustomKalendo::SetButtonStyle(TDropDownButtonStyle value) {
+    FButtonStyle = value;
+    LoadButtonGlyph();
+    Invalidate();
+}
+
+void TCustomKalendo::SetButtonBitmap(TBitmap* value) {
+    FButtonBitmap->Assign(value);
+    if (!Loading()) FButtonStyle = bsCustom;
+    Invalidate();
+}
+
+void TCustomKalendo::SetButtonDisplay(TButtonDisplay value) {
+    FButtonDisplay = value;
+    SetEditRect();
+    Invalidate();
+}
+
+void TCustomKalendo::SetReadOnly(bool value) {
+    FReadOnly = value;
+    Invalidate();
+}
+
+void TCustomKalendo::PaintButton(TCanvas* canvas) {
+    if (!ButtonVisible()) return;
+    if (!NewStyleControls()) {
+        FButtonRect = Rect(Width() - FButtonWidth, 0, Width(), Height());
+    } else {
+        const TRect c = InnerClientRect();
+        FButtonRect = Rect(c.Right - FButtonWidth, 0, c.Right, c.Bottom);
+        if (!Ctl3D() && BorderStyle() == bsSingle) {
+            const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
+            FButtonRect.Top += 2 * cy;
+            FButtonRect.Bottom -= 2 * cy;
+            FButtonRect.Left -= 2 * cx;
+            FButtonRect.Right -= 2 * cx;
+        }
+    }
+    DrawGlyphButton(FButtonRect, canvas, FButtonBitmap.get(), FPressed,
+                    ButtonEnabled() && Enabled(), clBlack);
+}
+
+void TCustomKalendo::SetPressed(bool value) {
+    FPressed = value;
+    TRect r = FButtonRect;
+    OffsetRect(r, EdgeWidth(), EdgeWidth());
+    InvalidateRect(this, &r, false);
+    Update();
+}
+
+bool TCustomKalendo::TrackButton(int x, int y) {
+    if (ButtonVisible()) {
+        const bool pressed = PtInRect(ButtonHitRect(), TPoint(x, y));
+        if (pressed != FPressed) SetPressed(pressed);
+    }
+    return FPressed;
+}
+
+void TCustomKalendo::StopTracking() {
+    if (!FButtonTracking) return;
+    TrackButton(-1, -1);
+    FButtonTracking = false;
+    ReleaseCapture();
+}
+
+// ---- Painting -------------------------------------------------------------------------
+
+void TCustomKalendo::SetNormalColors() {
+    FCanvas->Brush()->SetColor(Color());
+    FCanvas->Brush()->SetStyle(bsSolid);
+    FCanvas->Font()->SetColor(Font()->Color());
+}
+
+void TCustomKalendo::SetPaintColors() {
+    if (ParentIsGrid() && !Focused() && !Designing()) {
+        FCanvas->Brush()->SetColor(clHighlight);
+        FCanvas->Brush()->SetStyle(bsSolid);
+        FCanvas->Font()->SetColor(clHighlightText);
+    } else {
+        SetNormalColors();
+    }
+}
+
+namespace {
+// Lends a device context's painter to the control's canvas for one paint,
+// in the coordinates of the area inside the border.
+class CanvasOnDC {
+public:
+    CanvasOnDC(TCanvas* canvas, HDC dc, int offset) : FCanvas(canvas) {
+        FPainter = dc ? dc->Painter() : nullptr;
+        if (!FPainter) return;
+        FPainter->save();
+        FPainter->translate(offset, offset);
+        FCanvas->SetPainter(FPainter);
+    }
+    ~CanvasOnDC() {
+        if (!FPainter) return;
+        FCanvas->SetPainter(nullptr);
+        FPainter->restore();
+    }
+    bool Ready() const { return FPainter != nullptr; }
+
+private:
+    TCanvas* FCanvas;
+    QPainter* FPainter = nullptr;
+};
+} // namespace
+
+void TCustomKalendo::PaintDateEdit(HDC dc, bool paintCopy) {
+    const int e = EdgeWidth();
+    if (paintCopy && e > 0) {
+        // A copy has no window frame of its own: draw the sunken edge.
+        if (QPainter* p = dc->Painter()) {
+            TCanvas frame(p);
+            TRect outer = Rect(0, 0, Width(), Height());
+            Frame3D(&frame, outer, clBtnShadow, clBtnHighlight, 1);
+            if (e > 1) Frame3D(&frame, outer, cl3DDkShadow, cl3DLight, e - 1);
+        }
+    }
+    CanvasOnDC scope(FCanvas.get(), dc, e);
+    if (!scope.Ready()) return;
+    FCanvas->Font()->Assign(Font());
+    TRect r = InnerClientRect();
+    if (!Ctl3D() && BorderStyle() == bsSingle) {
+        FCanvas->Brush()->SetColor(clWindowFrame);
+        FCanvas->FrameRect(r);
+        InflateRect(r, -1, -1);
+        r.Right -= 1;
+    }
+    if (ButtonVisible()) r.Right -= FButtonWidth;
+    PaintButton(FCanvas.get());
+    TPoint margins;
+    GetMargins(margins);
+    SetEditRect();
+    SetPaintColors();
+    String s;
+    GetDisplayText(paintCopy, s);
+    if (CharCase() == ecUpperCase)
+        s = AnsiUpperCase(s);
+    else if (CharCase() == ecLowerCase)
+        s = AnsiLowerCase(s);
+    if (paintCopy || !Focused()) FCanvas->TextRect(r, margins.X, margins.Y, s);
+    if (ParentIsGrid() && !Focused() && !Designing()) FCanvas->DrawFocusRect(r);
+}
+
+// ---- Mouse ----------------------------------------------------------------------------
+
+void TCustomKalendo::MouseDownMessage(TMessage& m) {
+    const bool hadFocus = Focused();
+    const bool wasOpen = DroppedDown();
+    const int e = EdgeWidth();
+    if (TrackButton(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)) {
+        if (!Focused() && CanFocus()) SetFocus();
+        if (!Focused()) {
+            StopTracking();
+            SetPressed(false);
+            return;
+        }
+        SetCapture(this);
+        FButtonTracking = true;
+        if (wasOpen)
+            CloseUp();
+        else
+            DropDown(dsUser);
+        return;
+    }
+    TCustomEdit::WndProc(m);
+    if (!hadFocus && AutoSelect()) SelectAll();
+}
+
+void TCustomKalendo::MouseMoveMessage(TMessage& m) {
+    if (!FButtonTracking) {
+        TCustomEdit::WndProc(m);
+        return;
+    }
+    const int e = EdgeWidth();
+    const TPoint p(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e);
+    TrackButton(p.X, p.Y);
+    if (DroppedDown()) {
+        const TPoint origin = InnerClientOrigin();
+        const TPoint inCalendar = FCalendar->ScreenToClient(TPoint(origin.X + p.X, origin.Y + p.Y));
+        if (PtInRect(FCalendar->ClientRect(), inCalendar)) {
+            // The drag goes on in the calendar: it picks under the mouse and
+            // closes on release.
+            StopTracking();
+            SendMessage(FCalendar, WM_LBUTTONDOWN, m.WParam | MK_LBUTTON,
+                        MakeLParam(inCalendar.X, inCalendar.Y));
+        }
+    }
+}
+
+void TCustomKalendo::MouseUpMessage(TMessage& m) {
+    if (FButtonTracking) {
+        StopTracking();
+        return;
+    }
+    TCustomEdit::WndProc(m);
+    if (SelLength() == 0) SelectField(FieldAtCaret());
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+void TCustomKalendo::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_SIZE: {
+        TCustomEdit::WndProc(m);
+        TPoint margins;
+        GetMargins(margins);
+        SetEditRect();
+        Invalidate();
+        return;
+    }
+    case WM_ERASEBKGND:
+        if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
+            CanvasOnDC scope(FCanvas.get(), dc, EdgeWidth());
+            if (scope.Ready()) {
+                TRect r = InnerClientRect();
+                if (!Ctl3D() && BorderStyle() == bsSingle) {
+                    FCanvas->Brush()->SetColor(clWindowFrame);
+                    FCanvas->FrameRect(r);
+                    InflateRect(r, -1, -1);
+                    SetNormalColors();
+                    FCanvas->FillRect(r);
+                    r.Right -= 1;
+                } else {
+                    SetNormalColors();
+                    FCanvas->FillRect(r);
+                }
+                SetPaintColors();
+                if (ButtonVisible()) r.Right -= FButtonWidth;
+                FCanvas->FillRect(r);
+                PaintButton(FCanvas.get());
+            }
+            m.Result = 1;
+            return;
+        }
+        break;
+    case WM_PAINT: {
+        const bool paintCopy = ControlState.Contains(csPaintCopy);
+        if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
+            PaintDateEdit(dc, paintCopy);
+            return;
+        }
+        // The edit paints its frame, text, selection and caret; the button
+        // and (without the focus) the display text go over it.
+        TCustomEdit::WndProc(m);
+        if (HandleAllocated()) {
+            HDC dc = BeginPaint(this);
+            PaintDateEdit(dc, paintCopy);
+            EndPaint(this, dc);
+        }
+        return;
+    }
+    case WM_SETCURSOR: {
+        const int e = EdgeWidth();
+        TPoint p = ScreenToClient(GetCursorPos());
+        p = TPoint(p.X - e, p.Y - e);
+        if (ButtonVisible() && PtInRect(ButtonHitRect(), p)) {
+            SetWindowCursor(this, FButtonCursor);
+            m.Result = 1;
+            return;
+        }
+        SetWindowCursor(this, Cursor());
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        MouseDownMessage(m);
+        return;
+    case WM_MOUSEMOVE:
+        MouseMoveMessage(m);
+        return;
+    case WM_LBUTTONUP:
+        MouseUpMessage(m);
+        return;
+    case WM_LBUTTONDBLCLK: {
+        const int e = EdgeWidth();
+        if (ButtonVisible() &&
+            PtInRect(ButtonHitRect(), TPoint(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)))
+            return;
+        break;
+    }
+    case WM_GETDLGCODE:
+        TCustomEdit::WndProc(m);
+        m.Result |= DLGC_WANTALLKEYS;
+        if (ParentIsGrid()) m.Result |= DLGC_WANTTAB;
+        return;
+    case WM_PASTE:
+    case WM_CUT:
+        if (!CanModify()) return;
+        break;
+    case CM_ENTER:
+        SaveEntryState();
+        FRefocusing = false;
+        // The field flags follow the edit format in use, whatever set it.
+        ComputeFieldFlags();
+        if (FAutoDropDown == adFocused) DropDown(dsFocused);
+        Invalidate();
+        ApplyFormat(EffectiveEditFormat());
+        SelectField(1);
+        if (!Focused() && CanFocus()) SetFocus();
+        SetEditRect();
+        TCustomEdit::WndProc(m);
+        SelectField(1);
+        return;
+    case CM_EXIT:
+        FocusLeaves();
+        return;
+    case WM_KILLFOCUS:
+        CloseUp();
+        break;
+    case CM_CANCELMODE: {
+        auto* sender = reinterpret_cast<TControl*>(m.LParam);
+        if (sender != this && sender != FCalendar) CloseUp();
+        break;
+    }
+    case CM_ENABLEDCHANGED:
+        TCustomEdit::WndProc(m);
+        Invalidate();
+        return;
+    case CM_FONTCHANGED:
+        TCustomEdit::WndProc(m);
+        Invalidate();
+        if (FCalendarOptions->ParentFont()) FCalendarOptions->SetParentFont(true);
+        return;
+    case CM_COLORCHANGED:
+        TCustomEdit::WndProc(m);
+        if (FCalendarOptions->ParentColor()) FCalendarOptions->SetParentColor(true);
+        return;
+    case CM_CTL3DCHANGED:
+        TCustomEdit::WndProc(m);
+        if (FCalendarOptions->ParentCtl3D()) FCalendarOptions->SetParentCtl3D(true);
+        return;
+    default:
+        break;
+    }
+    TCustomEdit::WndProc(m);
+}
+
+// ---- TKalendo -------------------------------------------------------------------------
+
+TKalendo::TKalendo(TComponent* AOwner) : TCustomKalendo(AOwner) {
+}
+
+void RegisterDateEditClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterEditClasses();
+    RegisterGridHostClasses();
+    RegisterClasses<TKalendo>();
+}
