@@ -555,19 +555,14 @@ bool TCustomKalendo::ButtonEnabled() {
     return true;
 }
 
+// Inside a grid the grid decides too: not when it publishes a ReadOnly that
+// is True, nor when its options lack editing.
 bool TCustomKalendo::CanModify() {
-    if (!ParentIsGrid()) return !FReadOnly;
     if (FReadOnly) return false;
-    TWinControl* grid = Parent();
+    auto* grid = qobject_cast<TCustomGrid*>(Parent());
+    if (!grid) return true;
     if (GetBoolProp(grid, QStringLiteral("ReadOnly")).value_or(false)) return false;
-    if (!IsPublishedProp(grid, QStringLiteral("Options"))) return false;
-    String options = GetEnumProp(grid, QStringLiteral("Options"));
-    options.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    for (const String& item : options.split(QLatin1Char(','))) {
-        const String name = item.trimmed();
-        if (name == QLatin1String("goEditing") || name == QLatin1String("dgEditing")) return true;
-    }
-    return false;
+    return grid->TCustomGrid::Options().Contains(goEditing);
 }
 
 void TCustomKalendo::GetDisplayText(bool, String& s) {
@@ -798,7 +793,10 @@ void TCustomKalendo::FocusLeaves() {
         Repaint();
     }
     TBadDateAction action = baRestore;
-    if (!(Text().isEmpty() && FCanBeBlank) && !IsValidDate(FYear, FMonth, FDay)) {
+    // An empty text is no bad date: with CanBeBlank it is a value, and
+    // without it the edit was blank on entry (a null field) and nothing was
+    // typed, since every accepted keystroke leaves a date text behind.
+    if (!Text().isEmpty() && !IsValidDate(FYear, FMonth, FDay)) {
         DoBadDate(action);
         if (action == baKeepFocus) {
             // The entry state survives the return: the next focus entry
