@@ -338,10 +338,11 @@ TFont::TFont() {
     RegisterGraphicsTypes();
 }
 
+// The colour is no part of the Qt font: the cached one stays valid.
 void TFont::SetColor(TColor value) {
     if (value == FColor) return;
     FColor = value;
-    Changed();
+    TGraphicsObject::Changed();
 }
 
 void TFont::SetHeight(int value) {
@@ -392,13 +393,24 @@ void TFont::Assign(TPersistent* source) {
         return;
     }
     if (font == this || Equals(*font)) return;
+    const bool sameShape = FHeight == font->FHeight && FName == font->FName &&
+                           FPitch == font->FPitch && FStyle == font->FStyle &&
+                           FPixelsPerInch == font->FPixelsPerInch;
     FColor = font->FColor;
     FHeight = font->FHeight;
     FName = font->FName;
     FPitch = font->FPitch;
     FStyle = font->FStyle;
     FPixelsPerInch = font->FPixelsPerInch;
-    Changed();
+    // Resolving a family is costly (a font configuration lookup): a font
+    // that only changes colour keeps its Qt font, and any other takes the
+    // source's, resolved once there, so that switching a canvas between a
+    // few fonts resolves each of them only once.
+    if (!sameShape) {
+        if (!font->FQFont) font->FQFont = font->MakeQFont();
+        FQFont = font->FQFont;
+    }
+    TGraphicsObject::Changed();
 }
 
 void TFont::Changed() {
