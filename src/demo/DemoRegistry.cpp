@@ -3,6 +3,8 @@
 #include "Chkdmfrm.h"
 #include "DBCtrls.h"
 #include "DBTables.h"
+#include "DatDBEdt.h"
+#include "DatEdit.h"
 #include "Datdmfrm.h"
 #include "GridForm.h"
 #include "GridInfo.h"
@@ -22,6 +24,8 @@ void RegisterDemoClasses() {
     RegisterDBClasses();
     RegisterDBCtrlsClasses();
     RegisterCheckBoxClasses();
+    RegisterDateEditClasses();
+    RegisterDBDateEditClasses();
     RegisterClasses<TForm_GridMain, TForm_IncMain, TForm_DatMain, TForm_TickoraMain,
                     TForm_PictoraMain, TForm_CellarisInfo>();
 }

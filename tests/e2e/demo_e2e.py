@@ -128,9 +128,13 @@ TAB_Y = 12
 GRID_FIRST_ROW = (120, 76)
 GRID_FIRST_DATE = (380, 76)
 GRID_FIRST_SOLD_OUT = (452, 76)
+GRID_THIRD_DATE = (380, 116)
 CONTROLS_FIRST_LINK = (58, 76)
+CONTROLS_TICKORA_LINK = (58, 204)
 # In a demonstration window: the info link on its "Ordering Info" page.
 ORDERING_INFO_LINK = (60, 68)
+# In the Tickora window: the first row's date on its "Grid Support" page.
+TICKORA_FIRST_DATE = (270, 67)
 
 
 class Program:
@@ -226,6 +230,26 @@ def main_flow(exe, data, shots, check):
         time.sleep(0.8)
         check(sold_out() == (0 if was_sold_out else 1), "Sold Out did not toggle (was %r)" % was_sold_out)
 
+        # The floating date edit over the third row's date: F2 selects its
+        # month, "12" replaces it (the calendar drops down and follows), Tab
+        # leaves the cell and Down posts.
+        def third_date():
+            with sqlite3.connect(program.database) as db:
+                return db.execute("select Date from events order by EventNo limit 1 offset 2").fetchone()[0]
+        date_before = third_date()
+        click(main_window, *GRID_THIRD_DATE)
+        xdotool("key", "F2")
+        time.sleep(0.3)
+        xdotool("type", "--delay", "80", "12")
+        time.sleep(0.5)
+        xdotool("key", "Tab")
+        time.sleep(0.3)
+        xdotool("key", "Down")
+        time.sleep(0.8)
+        date_after = third_date()
+        check(date_after == date_before[:5] + "12" + date_before[7:],
+              "the third event's date is %r after typing month 12 (was %r)" % (date_after, date_before))
+
         # The first link of "The Controls" opens the combo window with its
         # frame 20 pixels right of and below the main window's frame (both
         # frames alike, so their clients are as far apart); closing it shows
@@ -258,28 +282,35 @@ def main_flow(exe, data, shots, check):
 
 
 def invalid_date_in_grid(exe, data, shots, check):
-    """A date that does not convert, posted from the grid's editor: one box,
-    the record unchanged in the file, the page still shown."""
+    """A date that does not convert, posted from a grid's own cell editor (the
+    Tickora window's grid, whose Date column hosts no control): one box, the
+    editor keeps the text, the record unchanged in the file, the page still
+    shown."""
     program = Program(exe, data)
     try:
         main_window = program.main_window()
         time.sleep(1.0)
         width = geometry(main_window)[2]
-        click(main_window, width * 3 // 8, TAB_Y)
+        click(main_window, width * 5 // 8, TAB_Y)
+        click(main_window, *CONTROLS_TICKORA_LINK)
+        window = wait_window("^Tickora$")
+        time.sleep(0.8)
+        tw = geometry(window)[2]
+        click(window, tw // 2, TAB_Y)  # "Grid Support", second of three tabs
         with sqlite3.connect(program.database) as db:
             before = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
-        click(main_window, *GRID_FIRST_DATE)
+        click(window, *TICKORA_FIRST_DATE)
         xdotool("key", "F2")
         time.sleep(0.2)
         xdotool("key", "ctrl+a")
         xdotool("type", "--delay", "60", "abc")
         time.sleep(0.2)
-        watch = BoxWatch(program.proc.pid, {main_window})
+        watch = BoxWatch(program.proc.pid, {main_window, window})
         xdotool("key", "Down")
         shown = watch.watch(4)
         check(shown == 1, "posting an invalid date showed %d boxes" % shown)
-        page = Shot(main_window, os.path.join(shots, "07-invalid-date.png"))
-        check(not near(page.pixel(width - 40, 80), (0, 0, 128)), "the page changed after the invalid date")
+        page = Shot(window, os.path.join(shots, "07-invalid-date.png"))
+        check(not near(page.pixel(tw - 40, 50), (0, 0, 128)), "the page changed after the invalid date")
         xdotool("key", "Escape")
         time.sleep(0.5)
         with sqlite3.connect(program.database) as db:
