@@ -40,7 +40,7 @@ Fixture& Data(qint64 rows) {
     Fixture& f = Fixtures()[rows];
     if (f.db) return f;
     f.dir = std::make_unique<QTemporaryDir>();
-    f.db = TDatabase::Open(f.dir->path());
+    f.db = TDatabase::Create(f.dir->path());
     TTableSchema s;
     s.Name = QStringLiteral("Bench");
     s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},

@@ -61,7 +61,7 @@ std::map<qint64, Fixture>& Fixtures() {
 }
 
 void FillTable(const String& path, qint64 rows) {
-    TDatabasePtr db = TDatabase::Open(path);
+    TDatabasePtr db = TDatabase::Create(path);
     TTableSchema s;
     s.Name = QStringLiteral("Bench");
     s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},

@@ -598,7 +598,7 @@ QVariant TTable::ReadStoredValue(TField* field) {
 }
 
 void TTable::CreateTable(const String& databaseName, const TTableSchema& schema) {
-    TDatabase::Open(databaseName)->CreateTable(schema);
+    TDatabase::Create(databaseName)->CreateTable(schema);
 }
 
 // ---- TQuery -------------------------------------------------------------------

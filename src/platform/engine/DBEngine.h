@@ -148,14 +148,23 @@ private:
 // shared by all cursors on it.
 class TDatabase : public std::enable_shared_from_this<TDatabase> {
 public:
-    // The database of `directory` (created on first use). Raises
-    // EDBEngineError ecDirectoryNotFound when the directory does not exist.
+    // The database of `directory`. Opening creates and changes no file: a
+    // directory without the database file is a database without tables, and
+    // a table looked up there is reported missing, naming the directory.
+    // Raises EDBEngineError ecDirectoryNotFound when the directory does not exist.
     static TDatabasePtr Open(const String& directory);
+    // As Open, creating the database file (with its catalog, in WAL mode)
+    // when the directory has none. Only the paths that write new tables use it.
+    static TDatabasePtr Create(const String& directory);
     static String DatabaseFileName(); // the file inside the directory
     ~TDatabase();
 
     const String& Directory() const { return FDirectory; }
     sqlite3* Handle() const { return FHandle; }
+    // Whether the directory holds a database file.
+    bool Exists() const { return FHandle != nullptr; }
+    // Raises EDBEngineError ecTableNotFound, naming the directory, when it holds no database.
+    void CheckExists(const String& context) const;
 
     QStringList TableNames() const;
     // The stored name of a table named without regard to case and with or
@@ -184,13 +193,18 @@ public:
     TStatement& Cached(const String& sql, const String& context);
 
 private:
-    TDatabase(const String& directory);
+    explicit TDatabase(const String& directory);
+    void OpenFile(bool create);
     void LoadSchema();
+    void ValidateSchemas();
     void EnsureMetadata();
 
     String FDirectory;
     sqlite3* FHandle = nullptr;
     std::map<String, TTableSchema> FSchemas; // by lower-case name
+    // Tables whose catalog entries do not match the stored table, by
+    // lower-case name: what is wrong. Such a table cannot be opened.
+    std::map<String, String> FSchemaErrors;
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     int FReadDepth = 0;
     int FWriteDepth = 0;

@@ -1,7 +1,9 @@
 // Datasets, fields and data links over real SQLite files in a temporary folder.
+#include "DBFilter.h"
 #include "DBTables.h"
 #include "FormStream.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -597,6 +599,38 @@ TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     EXPECT_NO_THROW(t.SetDatabaseName(Dir.path()));
     EXPECT_THROW(ro.SetDatabaseName(Dir.path() + QStringLiteral("/other")), EDatabaseError);
     EXPECT_TRUE(ro.Active());
+}
+
+// A table or query opened on a folder without a database fails once, with
+// one error naming the table and the folder, and leaves the folder empty.
+TEST_F(DataSetTest, OpeningOnAFolderWithoutADatabaseCreatesNothing) {
+    QTemporaryDir empty;
+    const QDir dir(empty.path());
+    TTable t(nullptr);
+    t.SetDatabaseName(empty.path());
+    t.SetTableName(QStringLiteral("customer"));
+    TQuery q(nullptr);
+    q.SetDatabaseName(empty.path());
+    q.SQL()->SetText(QStringLiteral("select * from customer"));
+    const struct {
+        const char* what;
+        TDataSet* dataSet;
+        const char* mentions;
+    } cases[] = {{"table", &t, "customer"}, {"query", &q, "customer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.dataSet->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), ecTableNotFound);
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.mentions))) << e.what();
+            EXPECT_TRUE(e.Message().contains(dir.canonicalPath())) << e.what();
+        }
+        EXPECT_FALSE(c.dataSet->Active());
+        EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
 
 } // namespace
