@@ -325,8 +325,9 @@ bool TDataSet::Locate(const String& keyFields, const QVariant& keyValues, TLocat
 
 void TDataSet::SetFilter(const String& value) {
     if (value == FFilterText) return;
+    // A malformed expression, or one naming a field the dataset lacks, changes nothing.
     if (Active() && FFiltered && !value.trimmed().isEmpty())
-        ParseFilterExpression(value); // a malformed expression changes nothing
+        ParseFilterExpression(value).Check(this);
     FFilterText = value;
     if (Active() && FFiltered) {
         CheckBrowseMode();
@@ -337,7 +338,8 @@ void TDataSet::SetFilter(const String& value) {
 
 void TDataSet::SetFiltered(bool value) {
     if (value == FFiltered) return;
-    if (Active() && value && !FFilterText.trimmed().isEmpty()) ParseFilterExpression(FFilterText);
+    if (Active() && value && !FFilterText.trimmed().isEmpty())
+        ParseFilterExpression(FFilterText).Check(this);
     FFiltered = value;
     if (Active()) {
         CheckBrowseMode();
