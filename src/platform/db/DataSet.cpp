@@ -466,6 +466,7 @@ void TDataSet::ReadFirstPage() {
 }
 
 void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
+    TReadTransaction rt(FCursor->Database()); // one snapshot for the whole window
     if (int(FBuffers.size()) < FBufferCount) FBuffers.resize(size_t(FBufferCount));
     index = std::clamp(index, 0, FBufferCount - 1);
     std::vector<TEngineRecord> before = index > 0 && FCursor->Bidirectional()
@@ -493,6 +494,7 @@ void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
 }
 
 void TDataSet::PositionNear(const TEngineRecord& record, int index) {
+    TReadTransaction rt(FCursor->Database());
     TEngineRecord visible;
     if (FCursor->FetchBookmark(record.Bookmark, visible)) {
         FillWindowAround(visible, index);

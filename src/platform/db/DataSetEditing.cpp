@@ -124,15 +124,19 @@ void TDataSet::Post() {
     BeforePost(this);
     CheckFieldsForPost();
     TRecordBuffer& b = FBuffers[size_t(FActiveRecord)];
-    const TEngineRecord stored = FState == dsInsert
-                                     ? FCursor->Insert(b.Rec.Values)
-                                     : FCursor->Modify(FEditOriginal.Rec, b.Rec.Values);
+    const bool inserting = FState == dsInsert;
+    const TEngineRecord stored = inserting ? FCursor->Insert(b.Rec.Values)
+                                           : FCursor->Modify(FEditOriginal.Rec, b.Rec.Values);
     FHasInsertReturn = false;
     b.Inserted = false;
     b.Rec = stored;
     SetState(dsBrowse);
     FCursor->SetCurrent(stored);
-    PositionNear(stored, FActiveRecord);
+    // An edited record that keeps its place needs no new window around it.
+    if (!inserting && FCursor->KeepsPlace(FEditOriginal.Rec, stored))
+        CalculateFields(b);
+    else
+        PositionNear(stored, FActiveRecord);
     DataEvent(deDataSetChange, 0);
     AfterPost(this);
 }

@@ -911,27 +911,39 @@ void TDatabase::EndRead() {
     }
 }
 
+namespace {
+
+// Runs a statement that returns no rows, leaving it ready for the next use.
+void StepOnce(TStatement& st) {
+    auto reset = qScopeGuard([&] { st.Reset(); });
+    st.Step();
+}
+
+} // namespace
+
+// Transaction statements are prepared once: a post runs one write transaction.
 void TDatabase::BeginWrite() {
     CheckExists(FDirectory);
     if (FWriteDepth == 0) {
         FWriteSavepoint = !sqlite3_get_autocommit(FHandle);
-        Exec(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
-                             : QStringLiteral("BEGIN IMMEDIATE"),
-             FDirectory);
+        StepOnce(Cached(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
+                                        : QStringLiteral("BEGIN IMMEDIATE"),
+                        FDirectory));
     }
     ++FWriteDepth;
 }
 
 void TDatabase::Commit() {
     if (--FWriteDepth > 0) return;
-    try {
-        Exec(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write") : QStringLiteral("COMMIT"),
-             FDirectory);
-    } catch (...) {
+    // A commit that fails leaves nothing half done: the transaction is rolled back.
+    auto rollback = qScopeGuard([this] {
         ++FWriteDepth;
         Rollback();
-        throw;
-    }
+    });
+    StepOnce(Cached(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write")
+                                    : QStringLiteral("COMMIT"),
+                    FDirectory));
+    rollback.dismiss();
 }
 
 void TDatabase::Rollback() {
@@ -944,6 +956,53 @@ void TDatabase::Rollback() {
 }
 
 // ---- Cursors ------------------------------------------------------------------
+
+// The text of the statements that write rows of one table through one list of
+// columns, with the facts about the table they depend on.
+struct TCursor::TWriteSql {
+    String table;
+    bool intKey = false; // the primary index is the auto-increment row identity
+    String keyName;      // its field
+    String insert, update, remove, exists, read;
+    String insertContext, modifyContext, deleteContext, readContext;
+    std::vector<String> nextNumber; // per column: the next auto-increment value, or empty
+
+    TWriteSql(TDatabase* db, const String& tableName, const TTableSchema& schema)
+        : table(tableName) {
+        const TTableSchema& full = db->Schema(table);
+        intKey = IntegerPrimaryKey(full);
+        keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
+        QStringList cols, marks, sets, where;
+        where << QStringLiteral("rowid = ?");
+        for (const TFieldDesc& f : schema.Fields) {
+            cols << Quote(f.Name);
+            marks << QStringLiteral("?");
+            sets << Quote(f.Name) + QStringLiteral(" = ?");
+            where << Quote(f.Name) + QStringLiteral(" IS ?");
+            nextNumber.push_back(f.Type == ftAutoInc && !(intKey && SameText(f.Name, keyName))
+                                     ? QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                           .arg(Quote(f.Name), Quote(table))
+                                     : String());
+        }
+        const String t = Quote(table);
+        insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(t, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(t, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        remove =
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, where.join(QStringLiteral(" AND ")));
+        exists = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(t);
+        read = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                   .arg(cols.join(QStringLiteral(", ")), t);
+        insertContext = QStringLiteral("Insert into %1").arg(table);
+        modifyContext = QStringLiteral("Modify record of %1").arg(table);
+        deleteContext = QStringLiteral("Delete record of %1").arg(table);
+        readContext = QStringLiteral("Read record of %1").arg(table);
+    }
+};
+
+TCursor::TCursor(TDatabasePtr db) : FDb(std::move(db)) {
+}
 
 TCursor::~TCursor() = default;
 
@@ -1085,22 +1144,24 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
     if (!CanModify())
         RaiseEngineError(ecReadOnly,
                          QStringLiteral("Cannot modify a read-only dataset (%1)").arg(table));
-    const TTableSchema& full = FDb->Schema(table);
+    // The cursor's own columns keep their statements' text; others build it each time.
+    std::unique_ptr<TWriteSql> passing;
+    const bool own = &schema == &FSchema && table == FSchema.Name;
+    if (own && !FWriteSql) FWriteSql = std::make_unique<TWriteSql>(FDb.get(), table, schema);
+    if (!own) passing = std::make_unique<TWriteSql>(FDb.get(), table, schema);
+    const TWriteSql& sql = own ? *FWriteSql : *passing;
+
     const size_t n = schema.Fields.size();
     if (values && values->size() != n)
         RaiseEngineError(
             ecEngineFailure,
             QStringLiteral("%1: %2 values for %3 fields").arg(table).arg(values->size()).arg(n));
-    const bool intKey = IntegerPrimaryKey(full);
-    const String keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
-    std::vector<TValue> v = values ? *values : std::vector<TValue>();
-
     if (values) {
         for (size_t i = 0; i < n; ++i) {
             const TFieldDesc& f = schema.Fields[i];
+            const TValue& v = (*values)[i];
             if (f.Required && f.Type != ftAutoInc &&
-                (IsNull(v[i]) ||
-                 (v[i].typeId() == QMetaType::QString && v[i].toString().isEmpty())))
+                (IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty())))
                 RaiseEngineError(
                     ecRequiredField,
                     QStringLiteral("Field '%1' must have a value (table %2)").arg(f.Name, table));
@@ -1110,64 +1171,36 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
     TWriteTransaction tx(FDb.get());
     TEngineRecord result;
     if (!original) {
-        // Auto-increment fields that are not the row identity take the next number.
+        TStatement& st = FDb->Cached(sql.insert, sql.insertContext);
         for (size_t i = 0; i < n; ++i) {
-            const TFieldDesc& f = schema.Fields[i];
-            if (f.Type == ftAutoInc && IsNull(v[i]) && !(intKey && SameText(f.Name, keyName))) {
-                TStatement& mx =
-                    FDb->Cached(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                    .arg(Quote(f.Name), Quote(table)),
-                                QStringLiteral("Insert into %1").arg(table));
+            // Auto-increment fields that are not the row identity take the next number.
+            if (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i])) {
+                TStatement& mx = FDb->Cached(sql.nextNumber[i], sql.insertContext);
                 mx.Step();
-                v[i] = mx.Column(0);
+                const TValue next = mx.Column(0);
                 mx.Reset();
+                st.Bind(int(i) + 1, next);
+            } else {
+                st.Bind(int(i) + 1, (*values)[i]);
             }
         }
-        QStringList cols, marks;
-        for (size_t i = 0; i < n; ++i) {
-            cols << Quote(schema.Fields[i].Name);
-            marks << QStringLiteral("?");
-        }
-        TStatement& st = FDb->Cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(Quote(table), cols.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", "))),
-                                     QStringLiteral("Insert into %1").arg(table));
-        for (size_t i = 0; i < n; ++i)
-            st.Bind(int(i) + 1, v[i]);
         st.Step();
         st.Reset();
         result.RowId = sqlite3_last_insert_rowid(FDb->Handle());
     } else {
-        QStringList where;
-        where << QStringLiteral("rowid = ?");
-        for (size_t i = 0; i < n; ++i)
-            where << Quote(schema.Fields[i].Name) + QStringLiteral(" IS ?");
         int bindAt = 1;
-        TStatement* st;
-        if (values) {
-            QStringList sets;
+        TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
+                                : FDb->Cached(sql.remove, sql.deleteContext);
+        if (values)
             for (size_t i = 0; i < n; ++i)
-                sets << Quote(schema.Fields[i].Name) + QStringLiteral(" = ?");
-            st = &FDb->Cached(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(Quote(table), sets.join(QStringLiteral(", ")),
-                                       where.join(QStringLiteral(" AND "))),
-                              QStringLiteral("Modify record of %1").arg(table));
-            for (size_t i = 0; i < n; ++i)
-                st->Bind(bindAt++, v[i]);
-        } else {
-            st = &FDb->Cached(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                  .arg(Quote(table), where.join(QStringLiteral(" AND "))),
-                              QStringLiteral("Delete record of %1").arg(table));
-        }
-        st->Bind(bindAt++, original->RowId);
+                st.Bind(bindAt++, (*values)[i]);
+        st.Bind(bindAt++, original->RowId);
         for (size_t i = 0; i < n; ++i)
-            st->Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
-        st->Step();
-        st->Reset();
+            st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
+        st.Step();
+        st.Reset();
         if (sqlite3_changes(FDb->Handle()) == 0) {
-            TStatement& ex =
-                FDb->Cached(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(Quote(table)),
-                            QStringLiteral("Modify record of %1").arg(table));
+            TStatement& ex = FDb->Cached(sql.exists, sql.modifyContext);
             ex.Bind(1, original->RowId);
             const bool exists = ex.Step();
             ex.Reset();
@@ -1182,16 +1215,14 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         result.RowId = original->RowId;
     }
     if (values) {
-        QStringList cols;
-        for (size_t i = 0; i < n; ++i)
-            cols << Quote(schema.Fields[i].Name);
-        TStatement& rd = FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                         .arg(cols.join(QStringLiteral(", ")), Quote(table)),
-                                     QStringLiteral("Read record of %1").arg(table));
+        // The row as stored: SQLite's column affinity may have changed a value's form.
+        TStatement& rd = FDb->Cached(sql.read, sql.readContext);
         rd.Bind(1, result.RowId);
-        if (rd.Step())
+        if (rd.Step()) {
+            result.Values.reserve(n);
             for (size_t i = 0; i < n; ++i)
                 result.Values.push_back(rd.Column(int(i)));
+        }
         rd.Reset();
     }
     tx.Commit();
