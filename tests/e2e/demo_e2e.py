@@ -151,7 +151,11 @@ class Program:
         deadline = time.time() + timeout
         while time.time() < deadline:
             for w in visible_windows(self.proc.pid):
-                if geometry(w)[2:] == (567, 454):
+                try:
+                    size = geometry(w)[2:]
+                except subprocess.CalledProcessError:
+                    continue  # a window that closed after it was listed (a slow start)
+                if size == (567, 454):
                     return w
             time.sleep(0.2)
         raise AssertionError("the main window did not appear")
