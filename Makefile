@@ -1,8 +1,10 @@
 # The two commands of the README. Both install what is missing, then build.
+# `make check` builds the suite with the address and undefined-behaviour
+# sanitizers in build-asan and runs it (CI runs it after `make test`).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup
+.PHONY: run test build setup check
 
 setup:
 	@scripts/setup.sh
@@ -16,3 +18,6 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+
+check: setup
+	@JOBS=$(JOBS) scripts/check.sh build-asan

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TDatabasePtr db = TDatabase::Open(QString::fromLocal8Bit(argv[1]));
+        TDatabasePtr db = TDatabase::Create(QString::fromLocal8Bit(argv[1]));
         TWriteTransaction transaction(db.get());
         for (const SampleTable& table : MakeSampleTables())
             WriteTable(db, table);

@@ -11,7 +11,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd fuzz && ls -d */ | tr -d /)
 fi
-cmake --build build-fuzz --target "${targets[@]}"
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
   mkdir -p "$corpus"

@@ -2,6 +2,7 @@
 // search, completion shown in the edit), against a QLineEdit whose QCompleter
 // completes the same prefixes inline over the same strings (unsorted model,
 // case-insensitive): the same key events in, the same completion shown.
+#include "BenchReport.h"
 #include "IncCombo.h"
 
 #include <QApplication>
@@ -39,15 +40,6 @@ QStringList MakeWords(const QStringList& items) {
     for (int i = 0; i < 512; ++i)
         words << items[int((qint64(i) * 7919) % items.size())].left(3).toLower();
     return words;
-}
-
-std::map<int, double>& ComboTimes() {
-    static std::map<int, double> times;
-    return times;
-}
-std::map<int, double>& CompleterTimes() {
-    static std::map<int, double> times;
-    return times;
 }
 
 void SendChar(QWidget* widget, QChar c) {
@@ -132,26 +124,6 @@ BENCHMARK(BM_QCompleterKeystroke)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
-// Collects the time per keystroke of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            const int size = std::stoi(name.substr(slash + 1));
-            auto it = run.counters.find("us_per_key");
-            if (it == run.counters.end()) continue;
-            const double microseconds = it->second.value * 1e6;
-            if (name.rfind("BM_IncCombo", 0) == 0) ComboTimes()[size] = microseconds;
-            if (name.rfind("BM_QCompleter", 0) == 0) CompleterTimes()[size] = microseconds;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,15 +131,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     RegisterIncComboClasses();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Time per keystroke by item count, from the mean rows when repeated.
+    std::map<int, double> combo, completer;
+    for (const auto& [name, result] : reporter.Results()) {
+        const auto slash = name.find('/');
+        auto perKey = result.Counters.find("us_per_key");
+        if (slash == std::string::npos || perKey == result.Counters.end()) continue;
+        const int size = std::stoi(name.substr(slash + 1));
+        if (name.rfind("BM_IncCombo", 0) == 0) combo[size] = perKey->second * 1e6;
+        if (name.rfind("BM_QCompleter", 0) == 0) completer[size] = perKey->second * 1e6;
+    }
     std::printf("\nTime per keystroke (microseconds) and ratio combo / QCompleter:\n");
-    for (const auto& [size, combo] : ComboTimes()) {
-        const auto it = CompleterTimes().find(size);
-        if (it == CompleterTimes().end()) continue;
+    for (const auto& [size, comboTime] : combo) {
+        const auto it = completer.find(size);
+        if (it == completer.end()) continue;
         std::printf("  %7d items: TIncCombo %8.2f us, QCompleter %8.2f us, ratio %.3f%s\n", size,
-                    combo, it->second, combo / it->second,
-                    combo <= it->second ? "" : "  (slower than QCompleter)");
+                    comboTime, it->second, comboTime / it->second,
+                    comboTime <= it->second ? "" : "  (slower than QCompleter)");
     }
     benchmark::Shutdown();
     return 0;

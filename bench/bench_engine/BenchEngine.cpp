@@ -1,9 +1,18 @@
-// Table cursor costs at 1,000, 100,000 and 1,000,000 rows: open, first page,
-// next page from the middle, last page, key search. Each is compared in the
-// same run with a plain SQLite paging query (ORDER BY ... LIMIT ? OFFSET ?)
-// doing the same job; the ratios are printed at the end.
+// The engine and the dataset layer against bare SQLite, in the same run and
+// over the same tables.
+//
+// 1. Table cursor costs at 1,000, 100,000 and 1,000,000 rows (open, first
+//    page, next page from the middle, last page, key search) against a plain
+//    paging query (ORDER BY ... LIMIT ? OFFSET ?) doing the same job.
+// 2. At 1,000,000 rows, the cursor and the dataset (TTable with a window of
+//    20 records, as a grid shows) against bare prepared SQLite written the
+//    fastest way SQLite allows: statements prepared once, reads inside one
+//    read transaction held for the whole loop, each write its own
+//    transaction (as a post is).
+// The ratios are printed at the end.
 
-#include "DBEngine.h"
+#include "BenchReport.h"
+#include "DBTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +26,15 @@ using namespace DBEngine;
 
 namespace {
 
-constexpr int kPage = 20; // rows a grid shows
+constexpr int kPage = 20;          // rows a grid shows
+constexpr qint64 kLarge = 1000000; // rows of the table the bare baselines use
 
 struct Fixture {
     std::unique_ptr<QTemporaryDir> dir;
     TDatabasePtr db;
-    std::vector<String> probes; // keys to search for
+    std::vector<String> probes;           // keys to search for
+    std::vector<TEngineRecord> positions; // the first record of each probe's key
+    qint64 inserted = 0;                  // rows the write benchmarks added
 };
 
 String NameOf(qint64 i, qint64 rows) {
@@ -36,11 +48,17 @@ std::map<qint64, Fixture>& Fixtures() {
     return cache;
 }
 
+std::unique_ptr<TTableCursor> OpenCursor(Fixture& f) {
+    auto c = std::make_unique<TTableCursor>(f.db, QStringLiteral("bench.db"));
+    c->SetIndex(QStringLiteral("ByName"));
+    return c;
+}
+
 Fixture& Data(qint64 rows) {
     Fixture& f = Fixtures()[rows];
     if (f.db) return f;
     f.dir = std::make_unique<QTemporaryDir>();
-    f.db = TDatabase::Open(f.dir->path());
+    f.db = TDatabase::Create(f.dir->path());
     TTableSchema s;
     s.Name = QStringLiteral("Bench");
     s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
@@ -59,15 +77,19 @@ Fixture& Data(qint64 rows) {
         ins.Reset();
     }
     tx.Commit();
+    f.db->Exec(QStringLiteral("ANALYZE"));
+    // Every connection of the run caches the same 64 MB of pages, so the
+    // comparisons measure work done, not which connection the OS serves first.
+    f.db->Exec(QStringLiteral("PRAGMA cache_size=-65536"));
     for (qint64 i = 0; i < 64; ++i)
         f.probes.push_back(NameOf(i * 104729 % rows, rows));
+    auto cursor = OpenCursor(f);
+    for (const String& p : f.probes) {
+        TEngineRecord r;
+        cursor->FindKey({p}, false, r);
+        f.positions.push_back(r);
+    }
     return f;
-}
-
-std::unique_ptr<TTableCursor> OpenCursor(Fixture& f) {
-    auto c = std::make_unique<TTableCursor>(f.db, QStringLiteral("bench.db"));
-    c->SetIndex(QStringLiteral("ByName"));
-    return c;
 }
 
 // ---- Engine cursor ------------------------------------------------------------
@@ -117,6 +139,58 @@ void BM_Cursor_KeySearch(benchmark::State& state) {
         benchmark::DoNotOptimize(c.FindKey({f.probes[i++ % f.probes.size()]}, true, r));
         benchmark::DoNotOptimize(c.Fetch(&r, true, kPage));
     }
+}
+
+// The jobs the bare baselines do too (1,000,000 rows).
+
+void BM_Cursor_Seek(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    auto cursor = OpenCursor(f);
+    size_t i = 0;
+    TEngineRecord r;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cursor->FindKey({f.probes[i++ % f.probes.size()]}, true, r));
+}
+
+void BM_Cursor_Page(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    auto cursor = OpenCursor(f);
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            cursor->Fetch(&f.positions[i++ % f.positions.size()], true, kPage));
+}
+
+void BM_Cursor_Count(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    auto cursor = OpenCursor(f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cursor->RecordCount());
+}
+
+void BM_Cursor_Modify(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    auto cursor = OpenCursor(f);
+    size_t i = 0;
+    std::vector<TEngineRecord> rows; // as stored now (other benchmarks change them)
+    for (const TEngineRecord& p : f.positions) {
+        TEngineRecord r;
+        cursor->FetchBookmark(p.Bookmark, r);
+        rows.push_back(r);
+    }
+    for (auto _ : state) {
+        TEngineRecord& r = rows[i++ % rows.size()];
+        std::vector<TValue> values = r.Values;
+        values[2] = r.Values[2].toDouble() + 1;
+        r = cursor->Modify(r, values);
+    }
+}
+
+void BM_Cursor_Insert(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    auto cursor = OpenCursor(f);
+    for (auto _ : state)
+        cursor->Insert({TValue(), QStringLiteral("zz%1").arg(f.inserted++), 1.5});
 }
 
 // ---- Plain SQLite paging by OFFSET, the same jobs -----------------------------
@@ -198,6 +272,259 @@ void BM_Offset_KeySearch(benchmark::State& state) {
     }
 }
 
+// ---- Bare SQLite: the fastest way to do each job ------------------------------
+
+// A row read into plain values, as the engine hands a record on.
+struct BareRow {
+    qint64 id, rowId;
+    std::string name;
+    double amount;
+};
+
+struct Bare {
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+    explicit Bare(Fixture& f) {
+        sqlite3_open_v2(
+            QDir(f.dir->path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(), &db,
+            SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    }
+    ~Bare() {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "bare: %s: %s\n", sql, sqlite3_errmsg(db));
+        statements.push_back(st);
+        return st;
+    }
+    void Exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    static void Text(sqlite3_stmt* st, int at, const String& s) {
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text(st, at, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    // Reads up to `limit` rows of a statement that returns Id, Name, Amount, rowid.
+    static int Rows(sqlite3_stmt* st, std::vector<BareRow>& out, int limit) {
+        int n = 0;
+        while (n < limit && sqlite3_step(st) == SQLITE_ROW) {
+            out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 3),
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                           sqlite3_column_double(st, 2)});
+            ++n;
+        }
+        sqlite3_reset(st);
+        return n;
+    }
+};
+
+// range(0) = 1: the whole loop in one read transaction (the baseline);
+// 0: each statement its own transaction, as each user action is for us.
+void BM_Bare_Seek(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* seek = b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY "
+                                   "\"Bench$ByName\" WHERE Name >= ? ORDER BY Name, rowid LIMIT 1");
+    if (state.range(0)) b.Exec("BEGIN");
+    size_t i = 0;
+    std::vector<BareRow> rows;
+    for (auto _ : state) {
+        rows.clear();
+        Bare::Text(seek, 1, f.probes[i++ % f.probes.size()]);
+        benchmark::DoNotOptimize(Bare::Rows(seek, rows, 1));
+    }
+    b.Exec("COMMIT");
+}
+
+// The 20 rows after a position (key, rowid). SQLite 3.40 seeks a row value
+// on its first column only, so the fastest correct form is the one that
+// seeks twice: the rest of the position's run of equal keys, then the keys
+// after it.
+void BM_Bare_Page(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* sameKey =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name = ?1 AND rowid > ?2 ORDER BY Name, rowid LIMIT ?3");
+    sqlite3_stmt* nextKeys =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name > ?1 ORDER BY Name, rowid LIMIT ?2");
+    if (state.range(0)) b.Exec("BEGIN");
+    size_t i = 0;
+    std::vector<BareRow> rows;
+    for (auto _ : state) {
+        const TEngineRecord& at = f.positions[i++ % f.positions.size()];
+        const String key = at.Values[1].toString();
+        rows.clear();
+        Bare::Text(sameKey, 1, key);
+        sqlite3_bind_int64(sameKey, 2, at.RowId);
+        sqlite3_bind_int(sameKey, 3, kPage);
+        const int n = Bare::Rows(sameKey, rows, kPage);
+        if (n < kPage) {
+            Bare::Text(nextKeys, 1, key);
+            sqlite3_bind_int(nextKeys, 2, kPage - n);
+            Bare::Rows(nextKeys, rows, kPage - n);
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    b.Exec("COMMIT");
+}
+
+// The same page by one row-value comparison: one statement, but it walks
+// the equal keys before the position (cheap here, where runs are short).
+void BM_Bare_PageRowValue(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* page =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE (Name, rowid) > (?1, ?2) ORDER BY Name, rowid LIMIT ?3");
+    b.Exec("BEGIN");
+    size_t i = 0;
+    std::vector<BareRow> rows;
+    for (auto _ : state) {
+        const TEngineRecord& at = f.positions[i++ % f.positions.size()];
+        rows.clear();
+        Bare::Text(page, 1, at.Values[1].toString());
+        sqlite3_bind_int64(page, 2, at.RowId);
+        sqlite3_bind_int(page, 3, kPage);
+        benchmark::DoNotOptimize(Bare::Rows(page, rows, kPage));
+    }
+    b.Exec("COMMIT");
+}
+
+void BM_Bare_Count(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* count = b.Prepare("SELECT count(*) FROM Bench");
+    b.Exec("BEGIN");
+    for (auto _ : state) {
+        sqlite3_step(count);
+        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+        sqlite3_reset(count);
+    }
+    b.Exec("COMMIT");
+}
+
+void BM_Bare_Update(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = b.Prepare("COMMIT");
+    sqlite3_stmt* update = b.Prepare("UPDATE Bench SET Amount = Amount + 1 WHERE rowid = ?");
+    size_t i = 0;
+    for (auto _ : state) {
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        sqlite3_bind_int64(update, 1, f.positions[i++ % f.positions.size()].RowId);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
+    }
+}
+
+void BM_Bare_Insert(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = b.Prepare("COMMIT");
+    sqlite3_stmt* insert = b.Prepare("INSERT INTO Bench (Name, Amount) VALUES (?, 1.5)");
+    for (auto _ : state) {
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        Bare::Text(insert, 1, QStringLiteral("zz%1").arg(f.inserted++));
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
+    }
+}
+
+// ---- The dataset layer --------------------------------------------------------
+
+// A data link that asks for a grid's window of records.
+class TWindowLink : public TDataLink {
+public:
+    TWindowLink() { SetBufferCount(kPage); }
+};
+
+// A TTable over the bench table, in name order, with a 20-record window.
+struct TableView {
+    TTable table{nullptr};
+    TDataSource source{nullptr};
+    TWindowLink link;
+    explicit TableView(Fixture& f) {
+        table.SetDatabaseName(f.dir->path());
+        table.SetTableName(QStringLiteral("Bench"));
+        table.SetIndexName(QStringLiteral("ByName"));
+        source.SetDataSet(&table);
+        link.SetDataSource(&source);
+    }
+};
+
+void BM_Table_Open(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    TableView v(f);
+    for (auto _ : state) {
+        v.table.Open();
+        benchmark::DoNotOptimize(v.table.WindowRecordCount());
+        v.table.Close();
+    }
+}
+
+void BM_Table_FindNearest(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    TableView v(f);
+    v.table.Open();
+    size_t i = 0;
+    for (auto _ : state)
+        v.table.FindNearest({f.probes[i++ % f.probes.size()]});
+}
+
+// Next, twenty times: through one window's worth of records.
+void BM_Table_NextPage(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    TableView v(f);
+    v.table.Open();
+    v.table.FindNearest({f.probes[0]});
+    for (auto _ : state) {
+        for (int k = 0; k < kPage; ++k)
+            v.table.Next();
+        if (v.table.Eof()) v.table.First();
+    }
+}
+
+void BM_Table_EditPost(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    TableView v(f);
+    v.table.Open();
+    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
+    v.table.FindNearest({f.probes[0]});
+    for (auto _ : state) {
+        v.table.Edit();
+        amount->SetAsFloat(amount->AsFloat() + 1);
+        v.table.Post();
+    }
+}
+
+void BM_Table_AppendPost(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    TableView v(f);
+    v.table.Open();
+    TField* name = v.table.FieldByName(QStringLiteral("Name"));
+    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
+    for (auto _ : state) {
+        v.table.Append();
+        name->SetAsString(QStringLiteral("zz%1").arg(f.inserted++));
+        amount->SetAsFloat(1.5);
+        v.table.Post();
+    }
+}
+
 #define SIZES Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Cursor_Open)->SIZES;
 BENCHMARK(BM_Offset_Open)->SIZES;
@@ -209,36 +536,87 @@ BENCHMARK(BM_Cursor_Last)->SIZES;
 BENCHMARK(BM_Offset_Last)->SIZES;
 BENCHMARK(BM_Cursor_KeySearch)->SIZES;
 BENCHMARK(BM_Offset_KeySearch)->SIZES;
+#define US Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_Bare_Seek)->Arg(1)->Arg(0)->US;
+BENCHMARK(BM_Cursor_Seek)->US;
+BENCHMARK(BM_Bare_Page)->Arg(1)->Arg(0)->US;
+BENCHMARK(BM_Bare_PageRowValue)->US;
+BENCHMARK(BM_Cursor_Page)->US;
+BENCHMARK(BM_Bare_Count)->US;
+BENCHMARK(BM_Cursor_Count)->US;
+BENCHMARK(BM_Bare_Update)->US;
+BENCHMARK(BM_Cursor_Modify)->US;
+BENCHMARK(BM_Bare_Insert)->US;
+BENCHMARK(BM_Cursor_Insert)->US;
+BENCHMARK(BM_Table_Open)->US;
+BENCHMARK(BM_Table_FindNearest)->US;
+BENCHMARK(BM_Table_NextPage)->US;
+BENCHMARK(BM_Table_EditPost)->US;
+BENCHMARK(BM_Table_AppendPost)->US;
 
-// Remembers every result so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const TSummaryReporter& r) {
+    std::printf("\nOFFSET paging time / keyset cursor time (higher means the cursor is faster):\n");
+    for (const char* job : {"Open", "FirstPage", "NextPage", "Last", "KeySearch"})
+        for (const char* size : {"1000", "100000", "1000000"}) {
+            const std::string suffix = std::string(job) + "/" + size;
+            const double c = r.Time("BM_Cursor_" + suffix), o = r.Time("BM_Offset_" + suffix);
+            if (c > 0 && o > 0)
+                std::printf("  %-10s %8s rows: cursor %10.2f us, offset %12.2f us, ratio %8.1f\n",
+                            job, size, c, o, o / c);
+        }
+
+    std::printf(
+        "\nAgainst bare SQLite at 1,000,000 rows (ratio = ours / bare; target where set):\n");
+    const double barePage =
+        std::min(r.Time("BM_Bare_Page/1") > 0 ? r.Time("BM_Bare_Page/1") : 1e300,
+                 r.Time("BM_Bare_PageRowValue") > 0 ? r.Time("BM_Bare_PageRowValue") : 1e300);
+    const struct {
+        const char* job;
+        double ours, bare, target;
+    } rows[] = {
+        {"key seek (cursor FindKey)", r.Time("BM_Cursor_Seek"), r.Time("BM_Bare_Seek/1"), 0},
+        {"keyset page of 20 (cursor Fetch)", r.Time("BM_Cursor_Page"), barePage, 1.3},
+        {"count(*) (cursor RecordCount)", r.Time("BM_Cursor_Count"), r.Time("BM_Bare_Count"), 0},
+        {"update by rowid (cursor Modify)", r.Time("BM_Cursor_Modify"), r.Time("BM_Bare_Update"),
+         0},
+        {"insert (cursor Insert)", r.Time("BM_Cursor_Insert"), r.Time("BM_Bare_Insert"), 0},
+        {"TTable FindNearest, window of 20 / seek + page", r.Time("BM_Table_FindNearest"),
+         r.Time("BM_Bare_Seek/1") + barePage, 1.3},
+        {"TTable Next x20 / page of 20", r.Time("BM_Table_NextPage"), barePage, 0},
+        {"TTable Edit+Post / update", r.Time("BM_Table_EditPost"), r.Time("BM_Bare_Update"), 1.5},
+        {"TTable Append+Post / insert", r.Time("BM_Table_AppendPost"), r.Time("BM_Bare_Insert"), 0},
+    };
+    for (const auto& row : rows) {
+        if (row.ours <= 0 || row.bare <= 0 || row.bare >= 1e300) continue;
+        const double ratio = row.ours / row.bare;
+        std::printf("  %-48s %9.2f us, bare %9.2f us, ratio %5.2f", row.job, row.ours, row.bare,
+                    ratio);
+        if (row.target > 0)
+            std::printf("  (target %.1f: %s)", row.target, ratio <= row.target ? "met" : "NOT met");
+        std::printf("\n");
     }
-    std::map<std::string, double> Times;
-};
+    // What a read transaction per statement costs bare SQLite (file and
+    // shared-memory locks of WAL mode): the cursor pays it once per fetch.
+    for (const char* job : {"Seek", "Page"})
+        if (const double own = r.Time(std::string("BM_Bare_") + job + "/0"),
+            shared = r.Time(std::string("BM_Bare_") + job + "/1");
+            own > 0 && shared > 0)
+            std::printf("  %-48s %9.2f us, bare %9.2f us, ratio %5.2f\n",
+                        (std::string("bare ") + job + ", a transaction per statement").c_str(), own,
+                        shared, own / shared);
+    if (const double open = r.Time("BM_Table_Open"); open > 0)
+        std::printf("  %-48s %9.3f ms (target 2 ms: %s)\n", "TTable Open to first page of 20",
+                    open / 1000, open <= 2000 ? "met" : "NOT met");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nOFFSET paging time / keyset cursor time (higher means the cursor is faster):\n");
-    for (const char* job : {"Open", "FirstPage", "NextPage", "Last", "KeySearch"})
-        for (const char* size : {"1000", "100000", "1000000"}) {
-            const std::string suffix = std::string(job) + "/" + size;
-            auto c = reporter.Times.find("BM_Cursor_" + suffix);
-            auto o = reporter.Times.find("BM_Offset_" + suffix);
-            if (c != reporter.Times.end() && o != reporter.Times.end() && c->second > 0)
-                std::printf("  %-10s %8s rows: cursor %10.2f us, offset %12.2f us, ratio %8.1f\n",
-                            job, size, c->second, o->second, o->second / c->second);
-        }
+    PrintRatios(reporter);
     std::fflush(stdout);
     benchmark::Shutdown();
     Fixtures().clear();

@@ -10,6 +10,7 @@
 // against the plain grid; its peer is a QTableView whose Boolean column is a
 // check-state column and whose City column uses the default delegate.
 
+#include "BenchReport.h"
 #include "DBGrids.h"
 #include "DBTables.h"
 #include "Forms.h"
@@ -61,7 +62,7 @@ std::map<qint64, Fixture>& Fixtures() {
 }
 
 void FillTable(const String& path, qint64 rows) {
-    TDatabasePtr db = TDatabase::Open(path);
+    TDatabasePtr db = TDatabase::Create(path);
     TTableSchema s;
     s.Name = QStringLiteral("Bench");
     s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
@@ -264,17 +265,6 @@ void BM_QtTableView_CheckRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_QtTableView_CheckRepaint)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                Times[r.benchmark_name()] = r.GetAdjustedRealTime(); // in the run's unit (us)
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> Times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,37 +272,37 @@ int main(int argc, char** argv) {
     RegisterGridClasses();
     RegisterCheckBoxClasses();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n1,000,000-row time / 1,000-row time (target: at most 1.5):\n");
     for (const char* job : {"Repaint", "PageDown", "PageDownAndRepaint"}) {
-        auto small = reporter.Times.find(std::string("BM_Grid_") + job + "/1000");
-        auto large = reporter.Times.find(std::string("BM_Grid_") + job + "/1000000");
-        if (small != reporter.Times.end() && large != reporter.Times.end() && small->second > 0)
+        auto small = reporter.Results().find(std::string("BM_Grid_") + job + "/1000");
+        auto large = reporter.Results().find(std::string("BM_Grid_") + job + "/1000000");
+        if (small != reporter.Results().end() && large != reporter.Results().end() &&
+            small->second.Time > 0)
             std::printf("  %-20s 1,000 rows %9.1f us, 1,000,000 rows %9.1f us, ratio %5.2f\n", job,
-                        small->second, large->second, large->second / small->second);
+                        small->second.Time, large->second.Time,
+                        large->second.Time / small->second.Time);
     }
-    auto repaint = reporter.Times.find("BM_Grid_Repaint/1000000");
-    auto peer = reporter.Times.find("BM_QtTableView_Repaint");
-    if (repaint != reporter.Times.end())
+    auto repaint = reporter.Results().find("BM_Grid_Repaint/1000000");
+    auto peer = reporter.Results().find("BM_QtTableView_Repaint");
+    if (repaint != reporter.Results().end())
         std::printf("Full repaint of 30 rows x 6 columns: %.2f ms (target: under 5 ms)\n",
-                    repaint->second / 1000.0);
-    if (repaint != reporter.Times.end() && peer != reporter.Times.end() && peer->second > 0)
+                    repaint->second.Time / 1000.0);
+    if (repaint != reporter.Results().end() && peer != reporter.Results().end() &&
+        peer->second.Time > 0)
         std::printf("QTableView repaint of the same cells: %.2f ms (grid / peer %.2f)\n",
-                    peer->second / 1000.0, repaint->second / peer->second);
+                    peer->second.Time / 1000.0, repaint->second.Time / peer->second.Time);
     std::printf(
         "\nHosted check box and editor / plain grid (target: at most 2; peer: at most 1):\n");
-    auto check = reporter.Times.find("BM_QtTableView_CheckRepaint");
+    const double check = reporter.Time("BM_QtTableView_CheckRepaint");
     for (const char* size : {"1000", "1000000"}) {
-        auto plain = reporter.Times.find(std::string("BM_Grid_Repaint/") + size);
-        auto hosted = reporter.Times.find(std::string("BM_Grid_HostedRepaint/") + size);
-        if (plain == reporter.Times.end() || hosted == reporter.Times.end() || plain->second <= 0)
-            continue;
+        const double plain = reporter.Time(std::string("BM_Grid_Repaint/") + size);
+        const double hosted = reporter.Time(std::string("BM_Grid_HostedRepaint/") + size);
+        if (plain <= 0 || hosted <= 0) continue;
         std::printf("  %8s rows: plain %8.1f us, hosted %8.1f us, hosted / plain %5.2f", size,
-                    plain->second, hosted->second, hosted->second / plain->second);
-        if (check != reporter.Times.end() && check->second > 0)
-            std::printf(", hosted / QTableView with check states %5.2f",
-                        hosted->second / check->second);
+                    plain, hosted, hosted / plain);
+        if (check > 0) std::printf(", hosted / QTableView with check states %5.2f", hosted / check);
         std::printf("\n");
     }
     for (auto& [rows, f] : Fixtures())

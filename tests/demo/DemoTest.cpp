@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -60,15 +61,25 @@ protected:
     }
     // The window that opens modally while `action` runs: its position, then
     // it is closed.
+    // Where the window `action` opens (modally) stands, read once it has
+    // been active for a while, and closed then. A slow build (the sanitizer
+    // one) takes longer than that to show it: the check waits for it.
     QPoint OpenedWindowPosition(const std::function<void()>& action) {
         QPoint where(-1, -1);
-        QTimer::singleShot(300, [&] {
-            if (TCustomForm* active = Screen()->ActiveForm(); active && active != Form) {
-                where = QPoint(active->Left(), active->Top());
-                active->Close();
-            }
+        QElapsedTimer since;
+        since.start();
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TCustomForm* active = Screen()->ActiveForm();
+            if (since.elapsed() < 300 || !active || active == Form) return;
+            poll.stop();
+            where = QPoint(active->Left(), active->Top());
+            active->Close();
         });
+        poll.start();
         action();
+        poll.stop();
         return where;
     }
 

@@ -157,10 +157,11 @@ class Program:
         while time.time() < deadline:
             for w in visible_windows(self.proc.pid):
                 try:
-                    if geometry(w)[2:] == (567, 454):
-                        return w
+                    size = geometry(w)[2:]
                 except subprocess.CalledProcessError:
-                    pass  # a window that closed while we looked
+                    continue  # a window that closed after it was listed (a slow start)
+                if size == (567, 454):
+                    return w
             time.sleep(0.2)
         raise AssertionError("the main window did not appear")
 
@@ -336,7 +337,8 @@ def startup_errors(exe, data, shots, check):
         with open(path, "r+b") as f:
             f.truncate(os.path.getsize(path) // 3)
 
-    for label, prepare in [("no Data folder", no_folder), ("a truncated database", truncated)]:
+    for label, prepare in [("no Data folder", no_folder), ("an empty Data folder", empty_folder),
+                           ("a truncated database", truncated)]:
         program = Program(exe, data, prepare)
         try:
             before = folder_state(program.work)

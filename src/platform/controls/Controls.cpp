@@ -36,7 +36,10 @@ TControl::~TControl() {
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     TMessage m{msg, wParam, lParam, 0};
-    WindowProc(m);
+    // A handler may replace WindowProc while it runs (a subclass removing
+    // itself): the call runs on a copy, so the running handler stays alive.
+    const TWndMethod proc = WindowProc;
+    proc(m);
     return m.Result;
 }
 
@@ -582,7 +585,8 @@ void TWinControl::WndProc(TMessage& m) {
         // Offered to every child until one takes it.
         for (TControl* c : FControls) {
             if (auto* win = qobject_cast<TWinControl*>(c)) {
-                win->WindowProc(m);
+                const TWndMethod proc = win->WindowProc; // see Perform
+                proc(m);
                 if (m.Result != 0) return;
             }
         }

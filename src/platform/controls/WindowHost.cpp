@@ -177,7 +177,9 @@ bool TWindowHost::Deliver(QEvent* event, UINT msg, WPARAM wParam, LPARAM lParam,
     QPointer<TControl> guard(control);
     TMessage m{msg, wParam, lParam, 0};
     try {
-        control->WindowProc(m);
+        // On a copy: the handler may replace WindowProc while it runs.
+        const TWndMethod proc = control->WindowProc;
+        proc(m);
     } catch (const std::exception& e) {
         if (guard && win) win->FCurrentEvent = savedEvent;
         Application()->HandleException(e);

@@ -2,14 +2,24 @@
 
 #include "DB.h"
 
-struct TFilterExpression::Node {
-    enum Kind { And, Or, Not, Compare, IsNull } kind;
-    std::shared_ptr<Node> left, right;
+namespace {
+
+struct Node {
+    enum Kind { And, Or, Not, Compare, IsNull } kind = Compare;
+    std::vector<int> operands; // And, Or: every operand; Not: one
     // Compare / IsNull
     String op;
     bool leftIsField = false, rightIsField = false;
     String leftText, rightText; // field names or literal text
     QVariant leftValue, rightValue;
+};
+
+} // namespace
+
+// Nodes refer to their operands by position in one array.
+struct TFilterExpression::Tree {
+    std::vector<Node> nodes;
+    int root = -1;
 };
 
 namespace {
@@ -23,19 +33,24 @@ class Parser {
 public:
     explicit Parser(const String& text) : FText(text) { Lex(); }
 
-    std::shared_ptr<TFilterExpression::Node> Parse() {
+    std::shared_ptr<const TFilterExpression::Tree> Parse() {
         if (FToks.size() == 1) return nullptr;
-        auto n = Or();
+        FTree.root = Or(0);
         if (Peek().kind != Tok::End) Fail(QStringLiteral("unexpected '%1'").arg(Peek().text));
-        return n;
+        return std::make_shared<const TFilterExpression::Tree>(std::move(FTree));
     }
 
 private:
-    using NodeP = std::shared_ptr<TFilterExpression::Node>;
-
     [[noreturn]] void Fail(const String& why) const {
+        // A long expression is named by its beginning.
+        const String shown = FText.size() > 80 ? FText.left(80) + QStringLiteral("...") : FText;
         throw EDatabaseError(
-            QStringLiteral("Filter expression \"%1\" is not valid: %2").arg(FText, why));
+            QStringLiteral("Filter expression \"%1\" is not valid: %2").arg(shown, why));
+    }
+
+    int Add(Node n) {
+        FTree.nodes.push_back(std::move(n));
+        return int(FTree.nodes.size()) - 1;
     }
 
     void Lex() {
@@ -103,39 +118,34 @@ private:
         return Peek().kind == Tok::Ident && SameText(Peek().text, QLatin1String(w));
     }
 
-    NodeP Or() {
-        NodeP n = And();
-        while (Keyword("OR")) {
+    // AND binds tighter than OR; a chain of either is one node with all its
+    // operands, however long.
+    int Or(int depth) { return Chain(depth, "OR", Node::Or); }
+    int And(int depth) { return Chain(depth, "AND", Node::And); }
+    int Chain(int depth, const char* word, Node::Kind kind) {
+        const int first = kind == Node::Or ? And(depth) : Not(depth);
+        if (!Keyword(word)) return first;
+        Node chain;
+        chain.kind = kind;
+        chain.operands.push_back(first);
+        while (Keyword(word)) {
             ++FPos;
-            auto o = std::make_shared<TFilterExpression::Node>();
-            o->kind = TFilterExpression::Node::Or;
-            o->left = n;
-            o->right = And();
-            n = o;
+            chain.operands.push_back(kind == Node::Or ? And(depth) : Not(depth));
         }
-        return n;
+        return Add(std::move(chain));
     }
-    NodeP And() {
-        NodeP n = Not();
-        while (Keyword("AND")) {
+    int Not(int depth) {
+        bool negate = false;
+        while (Keyword("NOT")) {
             ++FPos;
-            auto o = std::make_shared<TFilterExpression::Node>();
-            o->kind = TFilterExpression::Node::And;
-            o->left = n;
-            o->right = Not();
-            n = o;
+            negate = !negate;
         }
-        return n;
-    }
-    NodeP Not() {
-        if (Keyword("NOT")) {
-            ++FPos;
-            auto o = std::make_shared<TFilterExpression::Node>();
-            o->kind = TFilterExpression::Node::Not;
-            o->left = Not();
-            return o;
-        }
-        return Primary();
+        const int operand = Primary(depth);
+        if (!negate) return operand;
+        Node n;
+        n.kind = Node::Not;
+        n.operands.push_back(operand);
+        return Add(std::move(n));
     }
     void Operand(bool& isField, String& text, QVariant& value) {
         const Tok t = Peek();
@@ -154,40 +164,44 @@ private:
         }
         ++FPos;
     }
-    NodeP Primary() {
+    int Primary(int depth) {
         if (Peek().kind == Tok::LParen) {
+            if (depth >= kMaxFilterNesting)
+                Fail(QStringLiteral("parentheses nest deeper than %1 levels")
+                         .arg(kMaxFilterNesting));
             ++FPos;
-            NodeP n = Or();
+            const int n = Or(depth + 1);
             if (Peek().kind != Tok::RParen) Fail(QStringLiteral("')' is missing"));
             ++FPos;
             return n;
         }
-        auto n = std::make_shared<TFilterExpression::Node>();
-        Operand(n->leftIsField, n->leftText, n->leftValue);
+        Node n;
+        Operand(n.leftIsField, n.leftText, n.leftValue);
         if (Keyword("IS")) {
             ++FPos;
-            n->kind = TFilterExpression::Node::IsNull;
-            n->op = QStringLiteral("=");
+            n.kind = Node::IsNull;
+            n.op = QStringLiteral("=");
             if (Keyword("NOT")) {
                 ++FPos;
-                n->op = QStringLiteral("<>");
+                n.op = QStringLiteral("<>");
             }
             if (!Keyword("NULL")) Fail(QStringLiteral("NULL is expected after IS"));
             ++FPos;
-            return n;
+            return Add(std::move(n));
         }
         if (Peek().kind != Tok::Op)
-            Fail(QStringLiteral("a comparison is expected after '%1'").arg(n->leftText));
-        n->kind = TFilterExpression::Node::Compare;
-        n->op = Peek().text;
+            Fail(QStringLiteral("a comparison is expected after '%1'").arg(n.leftText));
+        n.kind = Node::Compare;
+        n.op = Peek().text;
         ++FPos;
-        Operand(n->rightIsField, n->rightText, n->rightValue);
-        return n;
+        Operand(n.rightIsField, n.rightText, n.rightValue);
+        return Add(std::move(n));
     }
 
     String FText;
     std::vector<Tok> FToks;
     size_t FPos = 0;
+    TFilterExpression::Tree FTree;
 };
 
 QVariant Side(TDataSet* ds, bool isField, const String& text, const QVariant& value,
@@ -197,15 +211,21 @@ QVariant Side(TDataSet* ds, bool isField, const String& text, const QVariant& va
     return field->AsVariant();
 }
 
-bool EvalNode(const TFilterExpression::Node& n, TDataSet* ds) {
-    using N = TFilterExpression::Node;
+// Recurses only into parentheses and NOT, so at most about twice the nesting limit deep.
+bool EvalNode(const TFilterExpression::Tree& tree, int at, TDataSet* ds) {
+    using N = Node;
+    const Node& n = tree.nodes[size_t(at)];
     switch (n.kind) {
     case N::And:
-        return EvalNode(*n.left, ds) && EvalNode(*n.right, ds);
+        for (int operand : n.operands)
+            if (!EvalNode(tree, operand, ds)) return false;
+        return true;
     case N::Or:
-        return EvalNode(*n.left, ds) || EvalNode(*n.right, ds);
+        for (int operand : n.operands)
+            if (EvalNode(tree, operand, ds)) return true;
+        return false;
     case N::Not:
-        return !EvalNode(*n.left, ds);
+        return !EvalNode(tree, n.operands.front(), ds);
     case N::IsNull: {
         TField* f = nullptr;
         const QVariant v = Side(ds, n.leftIsField, n.leftText, n.leftValue, f);
@@ -249,11 +269,28 @@ bool EvalNode(const TFilterExpression::Node& n, TDataSet* ds) {
 } // namespace
 
 TFilterExpression::TFilterExpression() = default;
-TFilterExpression::TFilterExpression(std::shared_ptr<Node> root) : FRoot(std::move(root)) {
+TFilterExpression::TFilterExpression(std::shared_ptr<const Tree> tree) : FTree(std::move(tree)) {
 }
 
 bool TFilterExpression::Evaluate(TDataSet* dataSet) const {
-    return !FRoot || EvalNode(*FRoot, dataSet);
+    return !FTree || EvalNode(*FTree, FTree->root, dataSet);
+}
+
+void TFilterExpression::Check(TDataSet* dataSet) const {
+    if (!FTree) return;
+    for (const Node& n : FTree->nodes) {
+        if (n.kind != Node::Compare && n.kind != Node::IsNull) continue;
+        TField* left = n.leftIsField ? dataSet->FieldByName(n.leftText) : nullptr;
+        TField* right =
+            n.kind == Node::Compare && n.rightIsField ? dataSet->FieldByName(n.rightText) : nullptr;
+        if (n.kind != Node::Compare || (left && right) || (!left && !right)) continue;
+        // The conversion EvalNode makes of a text literal compared with a typed field.
+        TField* typed = left ? left : right;
+        const QVariant& literal = left ? n.rightValue : n.leftValue;
+        if (typed->DataType() != ftString && typed->DataType() != ftMemo &&
+            literal.typeId() == QMetaType::QString)
+            DBEngine::ToStorage(typed->DataType(), literal.toString());
+    }
 }
 
 TFilterExpression ParseFilterExpression(const String& text) {

@@ -401,6 +401,7 @@ bool TTable::GotoKey() {
     CheckBrowseMode();
     const std::vector<TValue> key = KeyOf(FKeys[kiLookup]);
     if (key.empty()) return false;
+    TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
     TEngineRecord rec;
     if (!Cursor()->FindKey(key, false, rec)) return false;
     BeforeScroll(this);
@@ -413,6 +414,7 @@ void TTable::GotoNearest() {
     CheckBrowseMode();
     const TKeyBuffer& k = FKeys[kiLookup];
     std::vector<TValue> key = KeyOf(k);
+    TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
     TEngineRecord rec;
     bool found = Cursor()->FindKey(key, true, rec);
     // An exclusive key skips the records equal to it.
@@ -598,7 +600,7 @@ QVariant TTable::ReadStoredValue(TField* field) {
 }
 
 void TTable::CreateTable(const String& databaseName, const TTableSchema& schema) {
-    TDatabase::Open(databaseName)->CreateTable(schema);
+    TDatabase::Create(databaseName)->CreateTable(schema);
 }
 
 // ---- TQuery -------------------------------------------------------------------

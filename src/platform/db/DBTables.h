@@ -189,7 +189,8 @@ public:
     // The committed value of a field of the current record (not the edit buffer).
     QVariant ReadStoredValue(TField* field);
 
-    // Creates the table from field and index descriptions.
+    // Creates the table from field and index descriptions, and the
+    // database file of the folder when it has none.
     static void CreateTable(const String& databaseName, const DBEngine::TTableSchema& schema);
 
     void MasterChanged();

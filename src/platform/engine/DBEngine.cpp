@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QScopeGuard>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -291,6 +292,7 @@ const TIndexDesc* TTableSchema::FindIndex(const String& name) const {
 
 TStatement::TStatement(TDatabase* db, const String& sql, const String& context)
     : FDb(db), FSql(sql), FContext(context) {
+    db->CheckExists(context.isEmpty() ? sql : context);
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(db->Handle(), text.constData(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
@@ -448,16 +450,39 @@ String QuoteIdent(const String& ident) {
     return Quote(ident);
 }
 
-TDatabasePtr TDatabase::Open(const String& directory) {
+namespace {
+
+String CanonicalDirectory(const String& directory) {
     const QFileInfo info(directory);
     if (directory.trimmed().isEmpty() || !info.exists() || !info.isDir())
         RaiseEngineError(ecDirectoryNotFound,
                          QStringLiteral("Directory not found: %1").arg(directory));
-    const String key = info.canonicalFilePath();
+    return info.canonicalFilePath();
+}
+
+} // namespace
+
+TDatabasePtr TDatabase::Open(const String& directory) {
+    const String key = CanonicalDirectory(directory);
     auto& open = OpenDatabases();
     if (auto it = open.find(key); it != open.end())
         if (TDatabasePtr db = it->second.lock()) return db;
     TDatabasePtr db(new TDatabase(key));
+    db->OpenFile(false);
+    open[key] = db;
+    return db;
+}
+
+TDatabasePtr TDatabase::Create(const String& directory) {
+    const String key = CanonicalDirectory(directory);
+    auto& open = OpenDatabases();
+    if (auto it = open.find(key); it != open.end())
+        if (TDatabasePtr db = it->second.lock()) {
+            if (!db->Exists()) db->OpenFile(true);
+            return db;
+        }
+    TDatabasePtr db(new TDatabase(key));
+    db->OpenFile(true);
     open[key] = db;
     return db;
 }
@@ -467,28 +492,48 @@ String TDatabase::DatabaseFileName() {
 }
 
 TDatabase::TDatabase(const String& directory) : FDirectory(directory) {
-    const QByteArray file = QDir(directory).filePath(DatabaseFileName()).toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &FHandle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+}
+
+void TDatabase::OpenFile(bool create) {
+    const String path = QDir(FDirectory).filePath(DatabaseFileName());
+    if (!create && !QFileInfo::exists(path)) return; // no database: no tables
+    const QByteArray file = path.toUtf8();
+    const int rc =
+        sqlite3_open_v2(file.constData(), &FHandle,
+                        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc != SQLITE_OK) {
         const String msg =
             FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle)) : QStringLiteral("out of memory");
         sqlite3_close(FHandle);
         FHandle = nullptr;
         RaiseEngineError(ecEngineFailure,
-                         QStringLiteral("Cannot open database in %1: %2").arg(directory, msg), rc);
+                         QStringLiteral("Cannot open database in %1: %2").arg(FDirectory, msg), rc);
     }
     sqlite3_extended_result_codes(FHandle, 1);
     sqlite3_busy_timeout(FHandle, 5000);
-    try {
-        Exec(QStringLiteral("PRAGMA journal_mode=WAL"), directory);
-        Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), directory);
+    // A double-quoted name is always a name: a misspelt one is an error, never text.
+    sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
+    sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DDL, 0, static_cast<int*>(nullptr));
+    auto closeOnFailure = qScopeGuard([this] {
+        FStatements.clear();
+        sqlite3_close_v2(FHandle);
+        FHandle = nullptr;
+    });
+    Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), FDirectory);
+    if (create) {
+        // Journal mode is stored in the file: only a database being created is switched.
+        Exec(QStringLiteral("PRAGMA journal_mode=WAL"), FDirectory);
         EnsureMetadata();
-        LoadSchema();
-    } catch (...) {
-        sqlite3_close(FHandle);
-        throw;
     }
+    LoadSchema();
+    closeOnFailure.dismiss();
+}
+
+void TDatabase::CheckExists(const String& context) const {
+    if (!FHandle)
+        RaiseEngineError(ecTableNotFound,
+                         QStringLiteral("%1: the folder %2 holds no database (%3 is missing)")
+                             .arg(context, FDirectory, DatabaseFileName()));
 }
 
 TDatabase::~TDatabase() {
@@ -524,6 +569,7 @@ void TDatabase::RaiseSqlite(int rc, const String& context) const {
 }
 
 void TDatabase::Exec(const String& sql, const String& context) {
+    CheckExists(context.isEmpty() ? sql : context);
     char* error = nullptr;
     const int rc = sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
@@ -554,6 +600,20 @@ void TDatabase::EnsureMetadata() {
 
 void TDatabase::LoadSchema() {
     FSchemas.clear();
+    FSchemaErrors.clear();
+    {
+        // A database without the catalog (an empty file, say) has no tables.
+        TStatement st(this,
+                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                     "name IN (?, ?)"),
+                      FDirectory);
+        st.Bind(1, QString::fromLatin1(kFieldsTable));
+        st.Bind(2, QString::fromLatin1(kIndexesTable));
+        st.Step();
+        const bool hasCatalog = st.Column(0).toLongLong() == 2;
+        st.Reset();
+        if (!hasCatalog) return;
+    }
     const QMetaEnum types = QMetaEnum::fromType<TFieldType>();
     {
         TStatement st(
@@ -592,6 +652,69 @@ void TDatabase::LoadSchema() {
         ix.CaseInsensitive = st.Column(5).toLongLong() != 0;
         it->second.Indexes.push_back(ix);
     }
+    ValidateSchemas();
+}
+
+// Checks the catalog of every table against the table SQLite stores: each
+// field is a column, each index exists and names fields of the table. A
+// table that fails keeps its first fault and cannot be opened.
+void TDatabase::ValidateSchemas() {
+    TStatement columns(this, QStringLiteral("SELECT name FROM pragma_table_info(?)"), FDirectory);
+    TStatement objects(this, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"),
+                       FDirectory);
+    auto objectType = [&](const String& name) {
+        objects.Bind(1, name);
+        const String type = objects.Step() ? objects.Column(0).toString() : String();
+        objects.Reset();
+        return type;
+    };
+    for (auto& [key, schema] : FSchemas) {
+        auto fault = [&, key = key](const String& what) {
+            if (!FSchemaErrors.count(key)) FSchemaErrors[key] = what;
+        };
+        if (objectType(schema.Name) != QLatin1String("table")) {
+            fault(QStringLiteral("the database has no stored table for it"));
+            continue;
+        }
+        QStringList stored;
+        columns.Bind(1, schema.Name);
+        while (columns.Step())
+            stored << columns.Column(0).toString();
+        columns.Reset();
+        for (size_t i = 0; i < schema.Fields.size(); ++i) {
+            const TFieldDesc& f = schema.Fields[i];
+            if (f.Type == ftUnknown)
+                fault(QStringLiteral("field '%1' has an unknown type").arg(f.Name));
+            else if (!stored.contains(f.Name, Qt::CaseInsensitive))
+                fault(QStringLiteral("field '%1' is not a column of the stored table").arg(f.Name));
+            else if (schema.FieldIndex(f.Name) != int(i))
+                fault(QStringLiteral("field '%1' is listed twice").arg(f.Name));
+        }
+        if (schema.Fields.empty()) fault(QStringLiteral("it has no fields"));
+        int primaries = 0;
+        for (TIndexDesc& ix : schema.Indexes) {
+            const String label = ix.Primary ? QStringLiteral("the primary index")
+                                            : QStringLiteral("index '%1'").arg(ix.Name);
+            primaries += ix.Primary ? 1 : 0;
+            if (!ix.Primary && ix.Name.isEmpty()) fault(QStringLiteral("an index has no name"));
+            if (ix.Fields.isEmpty()) fault(QStringLiteral("%1 has no fields").arg(label));
+            bool fieldsKnown = true;
+            for (String& f : ix.Fields) {
+                const int n = schema.FieldIndex(f);
+                if (n < 0) {
+                    fault(QStringLiteral("%1 names the field '%2', which the table does not have")
+                              .arg(label, f));
+                    fieldsKnown = false;
+                } else {
+                    f = schema.Fields[size_t(n)].Name;
+                }
+            }
+            if (fieldsKnown && !(ix.Primary && IntegerPrimaryKey(schema)) &&
+                objectType(SqlIndexName(schema.Name, ix)) != QLatin1String("index"))
+                fault(QStringLiteral("%1 is not stored in the database").arg(label));
+        }
+        if (primaries > 1) fault(QStringLiteral("it has more than one primary index"));
+    }
 }
 
 QStringList TDatabase::TableNames() const {
@@ -608,21 +731,30 @@ String TDatabase::FindTable(const String& name) const {
 
 String TDatabase::ResolveTable(const String& name) const {
     const String found = FindTable(name);
-    if (found.isEmpty())
+    if (found.isEmpty()) {
+        if (!FHandle)
+            RaiseEngineError(ecTableNotFound,
+                             QStringLiteral("Table not found: %1 (the folder %2 holds no "
+                                            "database: %3 is missing)")
+                                 .arg(name, FDirectory, DatabaseFileName()));
         RaiseEngineError(ecTableNotFound,
                          QStringLiteral("Table not found: %1 (in %2)").arg(name, FDirectory));
+    }
     return found;
 }
 
 const TTableSchema& TDatabase::Schema(const String& name) const {
-    auto it = FSchemas.find(StripSuffix(name).toLower());
-    if (it == FSchemas.end())
-        RaiseEngineError(ecTableNotFound,
-                         QStringLiteral("Table not found: %1 (in %2)").arg(name, FDirectory));
+    const String key = StripSuffix(name).toLower();
+    auto it = FSchemas.find(key);
+    if (it == FSchemas.end()) ResolveTable(name);
+    if (auto bad = FSchemaErrors.find(key); bad != FSchemaErrors.end())
+        RaiseEngineError(ecInvalidSchema, QStringLiteral("Table %1 in %2 cannot be opened: %3")
+                                              .arg(it->second.Name, FDirectory, bad->second));
     return it->second;
 }
 
 void TDatabase::CreateTable(const TTableSchema& schemaIn) {
+    CheckExists(QStringLiteral("Create table %1").arg(schemaIn.Name));
     TTableSchema schema = schemaIn;
     schema.Name = StripSuffix(schema.Name);
     auto invalid = [&](const String& why) {
@@ -753,7 +885,7 @@ void TDatabase::DeleteTable(const String& name) {
 }
 
 void TDatabase::BeginRead() {
-    if (FReadDepth++ == 0 && FWriteDepth == 0 && sqlite3_get_autocommit(FHandle)) {
+    if (FReadDepth++ == 0 && FHandle && FWriteDepth == 0 && sqlite3_get_autocommit(FHandle)) {
         try {
             TStatement& begin = Cached(QStringLiteral("BEGIN"), FDirectory);
             begin.Step();
@@ -779,30 +911,43 @@ void TDatabase::EndRead() {
     }
 }
 
+namespace {
+
+// Runs a statement that returns no rows, leaving it ready for the next use.
+void StepOnce(TStatement& st) {
+    auto reset = qScopeGuard([&] { st.Reset(); });
+    st.Step();
+}
+
+} // namespace
+
+// Transaction statements are prepared once: a post runs one write transaction.
 void TDatabase::BeginWrite() {
+    CheckExists(FDirectory);
     if (FWriteDepth == 0) {
         FWriteSavepoint = !sqlite3_get_autocommit(FHandle);
-        Exec(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
-                             : QStringLiteral("BEGIN IMMEDIATE"),
-             FDirectory);
+        StepOnce(Cached(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
+                                        : QStringLiteral("BEGIN IMMEDIATE"),
+                        FDirectory));
     }
     ++FWriteDepth;
 }
 
 void TDatabase::Commit() {
     if (--FWriteDepth > 0) return;
-    try {
-        Exec(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write") : QStringLiteral("COMMIT"),
-             FDirectory);
-    } catch (...) {
+    // A commit that fails leaves nothing half done: the transaction is rolled back.
+    auto rollback = qScopeGuard([this] {
         ++FWriteDepth;
         Rollback();
-        throw;
-    }
+    });
+    StepOnce(Cached(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write")
+                                    : QStringLiteral("COMMIT"),
+                    FDirectory));
+    rollback.dismiss();
 }
 
 void TDatabase::Rollback() {
-    if (--FWriteDepth > 0) return;
+    if (--FWriteDepth > 0 || !FHandle) return;
     if (FWriteSavepoint) {
         sqlite3_exec(FHandle, "ROLLBACK TO cellaris_write", nullptr, nullptr, nullptr);
         sqlite3_exec(FHandle, "RELEASE cellaris_write", nullptr, nullptr, nullptr);
@@ -811,6 +956,53 @@ void TDatabase::Rollback() {
 }
 
 // ---- Cursors ------------------------------------------------------------------
+
+// The text of the statements that write rows of one table through one list of
+// columns, with the facts about the table they depend on.
+struct TCursor::TWriteSql {
+    String table;
+    bool intKey = false; // the primary index is the auto-increment row identity
+    String keyName;      // its field
+    String insert, update, remove, exists, read;
+    String insertContext, modifyContext, deleteContext, readContext;
+    std::vector<String> nextNumber; // per column: the next auto-increment value, or empty
+
+    TWriteSql(TDatabase* db, const String& tableName, const TTableSchema& schema)
+        : table(tableName) {
+        const TTableSchema& full = db->Schema(table);
+        intKey = IntegerPrimaryKey(full);
+        keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
+        QStringList cols, marks, sets, where;
+        where << QStringLiteral("rowid = ?");
+        for (const TFieldDesc& f : schema.Fields) {
+            cols << Quote(f.Name);
+            marks << QStringLiteral("?");
+            sets << Quote(f.Name) + QStringLiteral(" = ?");
+            where << Quote(f.Name) + QStringLiteral(" IS ?");
+            nextNumber.push_back(f.Type == ftAutoInc && !(intKey && SameText(f.Name, keyName))
+                                     ? QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                           .arg(Quote(f.Name), Quote(table))
+                                     : String());
+        }
+        const String t = Quote(table);
+        insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(t, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(t, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        remove =
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, where.join(QStringLiteral(" AND ")));
+        exists = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(t);
+        read = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                   .arg(cols.join(QStringLiteral(", ")), t);
+        insertContext = QStringLiteral("Insert into %1").arg(table);
+        modifyContext = QStringLiteral("Modify record of %1").arg(table);
+        deleteContext = QStringLiteral("Delete record of %1").arg(table);
+        readContext = QStringLiteral("Read record of %1").arg(table);
+    }
+};
+
+TCursor::TCursor(TDatabasePtr db) : FDb(std::move(db)) {
+}
 
 TCursor::~TCursor() = default;
 
@@ -952,22 +1144,24 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
     if (!CanModify())
         RaiseEngineError(ecReadOnly,
                          QStringLiteral("Cannot modify a read-only dataset (%1)").arg(table));
-    const TTableSchema& full = FDb->Schema(table);
+    // The cursor's own columns keep their statements' text; others build it each time.
+    std::unique_ptr<TWriteSql> passing;
+    const bool own = &schema == &FSchema && table == FSchema.Name;
+    if (own && !FWriteSql) FWriteSql = std::make_unique<TWriteSql>(FDb.get(), table, schema);
+    if (!own) passing = std::make_unique<TWriteSql>(FDb.get(), table, schema);
+    const TWriteSql& sql = own ? *FWriteSql : *passing;
+
     const size_t n = schema.Fields.size();
     if (values && values->size() != n)
         RaiseEngineError(
             ecEngineFailure,
             QStringLiteral("%1: %2 values for %3 fields").arg(table).arg(values->size()).arg(n));
-    const bool intKey = IntegerPrimaryKey(full);
-    const String keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
-    std::vector<TValue> v = values ? *values : std::vector<TValue>();
-
     if (values) {
         for (size_t i = 0; i < n; ++i) {
             const TFieldDesc& f = schema.Fields[i];
+            const TValue& v = (*values)[i];
             if (f.Required && f.Type != ftAutoInc &&
-                (IsNull(v[i]) ||
-                 (v[i].typeId() == QMetaType::QString && v[i].toString().isEmpty())))
+                (IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty())))
                 RaiseEngineError(
                     ecRequiredField,
                     QStringLiteral("Field '%1' must have a value (table %2)").arg(f.Name, table));
@@ -977,64 +1171,36 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
     TWriteTransaction tx(FDb.get());
     TEngineRecord result;
     if (!original) {
-        // Auto-increment fields that are not the row identity take the next number.
+        TStatement& st = FDb->Cached(sql.insert, sql.insertContext);
         for (size_t i = 0; i < n; ++i) {
-            const TFieldDesc& f = schema.Fields[i];
-            if (f.Type == ftAutoInc && IsNull(v[i]) && !(intKey && SameText(f.Name, keyName))) {
-                TStatement& mx =
-                    FDb->Cached(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                    .arg(Quote(f.Name), Quote(table)),
-                                QStringLiteral("Insert into %1").arg(table));
+            // Auto-increment fields that are not the row identity take the next number.
+            if (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i])) {
+                TStatement& mx = FDb->Cached(sql.nextNumber[i], sql.insertContext);
                 mx.Step();
-                v[i] = mx.Column(0);
+                const TValue next = mx.Column(0);
                 mx.Reset();
+                st.Bind(int(i) + 1, next);
+            } else {
+                st.Bind(int(i) + 1, (*values)[i]);
             }
         }
-        QStringList cols, marks;
-        for (size_t i = 0; i < n; ++i) {
-            cols << Quote(schema.Fields[i].Name);
-            marks << QStringLiteral("?");
-        }
-        TStatement& st = FDb->Cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(Quote(table), cols.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", "))),
-                                     QStringLiteral("Insert into %1").arg(table));
-        for (size_t i = 0; i < n; ++i)
-            st.Bind(int(i) + 1, v[i]);
         st.Step();
         st.Reset();
         result.RowId = sqlite3_last_insert_rowid(FDb->Handle());
     } else {
-        QStringList where;
-        where << QStringLiteral("rowid = ?");
-        for (size_t i = 0; i < n; ++i)
-            where << Quote(schema.Fields[i].Name) + QStringLiteral(" IS ?");
         int bindAt = 1;
-        TStatement* st;
-        if (values) {
-            QStringList sets;
+        TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
+                                : FDb->Cached(sql.remove, sql.deleteContext);
+        if (values)
             for (size_t i = 0; i < n; ++i)
-                sets << Quote(schema.Fields[i].Name) + QStringLiteral(" = ?");
-            st = &FDb->Cached(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(Quote(table), sets.join(QStringLiteral(", ")),
-                                       where.join(QStringLiteral(" AND "))),
-                              QStringLiteral("Modify record of %1").arg(table));
-            for (size_t i = 0; i < n; ++i)
-                st->Bind(bindAt++, v[i]);
-        } else {
-            st = &FDb->Cached(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                  .arg(Quote(table), where.join(QStringLiteral(" AND "))),
-                              QStringLiteral("Delete record of %1").arg(table));
-        }
-        st->Bind(bindAt++, original->RowId);
+                st.Bind(bindAt++, (*values)[i]);
+        st.Bind(bindAt++, original->RowId);
         for (size_t i = 0; i < n; ++i)
-            st->Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
-        st->Step();
-        st->Reset();
+            st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
+        st.Step();
+        st.Reset();
         if (sqlite3_changes(FDb->Handle()) == 0) {
-            TStatement& ex =
-                FDb->Cached(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(Quote(table)),
-                            QStringLiteral("Modify record of %1").arg(table));
+            TStatement& ex = FDb->Cached(sql.exists, sql.modifyContext);
             ex.Bind(1, original->RowId);
             const bool exists = ex.Step();
             ex.Reset();
@@ -1049,16 +1215,14 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         result.RowId = original->RowId;
     }
     if (values) {
-        QStringList cols;
-        for (size_t i = 0; i < n; ++i)
-            cols << Quote(schema.Fields[i].Name);
-        TStatement& rd = FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                         .arg(cols.join(QStringLiteral(", ")), Quote(table)),
-                                     QStringLiteral("Read record of %1").arg(table));
+        // The row as stored: SQLite's column affinity may have changed a value's form.
+        TStatement& rd = FDb->Cached(sql.read, sql.readContext);
         rd.Bind(1, result.RowId);
-        if (rd.Step())
+        if (rd.Step()) {
+            result.Values.reserve(n);
             for (size_t i = 0; i < n; ++i)
                 result.Values.push_back(rd.Column(int(i)));
+        }
         rd.Reset();
     }
     tx.Commit();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -148,14 +149,23 @@ private:
 // shared by all cursors on it.
 class TDatabase : public std::enable_shared_from_this<TDatabase> {
 public:
-    // The database of `directory` (created on first use). Raises
-    // EDBEngineError ecDirectoryNotFound when the directory does not exist.
+    // The database of `directory`. Opening creates and changes no file: a
+    // directory without the database file is a database without tables, and
+    // a table looked up there is reported missing, naming the directory.
+    // Raises EDBEngineError ecDirectoryNotFound when the directory does not exist.
     static TDatabasePtr Open(const String& directory);
+    // As Open, creating the database file (with its catalog, in WAL mode)
+    // when the directory has none. Only the paths that write new tables use it.
+    static TDatabasePtr Create(const String& directory);
     static String DatabaseFileName(); // the file inside the directory
     ~TDatabase();
 
     const String& Directory() const { return FDirectory; }
     sqlite3* Handle() const { return FHandle; }
+    // Whether the directory holds a database file.
+    bool Exists() const { return FHandle != nullptr; }
+    // Raises EDBEngineError ecTableNotFound, naming the directory, when it holds no database.
+    void CheckExists(const String& context) const;
 
     QStringList TableNames() const;
     // The stored name of a table named without regard to case and with or
@@ -184,13 +194,18 @@ public:
     TStatement& Cached(const String& sql, const String& context);
 
 private:
-    TDatabase(const String& directory);
+    explicit TDatabase(const String& directory);
+    void OpenFile(bool create);
     void LoadSchema();
+    void ValidateSchemas();
     void EnsureMetadata();
 
     String FDirectory;
     sqlite3* FHandle = nullptr;
     std::map<String, TTableSchema> FSchemas; // by lower-case name
+    // Tables whose catalog entries do not match the stored table, by
+    // lower-case name: what is wrong. Such a table cannot be opened.
+    std::map<String, String> FSchemaErrors;
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     int FReadDepth = 0;
     int FWriteDepth = 0;
@@ -257,6 +272,12 @@ public:
     virtual void Delete(const TEngineRecord& original);
     // The stored value of a field of a record, as committed (not an edit buffer).
     virtual TValue ReadStored(const TEngineRecord& record, int field);
+    // Whether a record written as `after` stays where `before` was among the
+    // records this cursor shows (same place in its order, inside its range,
+    // no filter to pass again), so a window holding it needs no refetch.
+    virtual bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
+        return !HasActiveFilters();
+    }
 
     // Record filters with callbacks: lower priorities run first; a filter
     // takes part only while active.
@@ -280,7 +301,7 @@ public:
     TValue ReadBlob(int field);
 
 protected:
-    TCursor(TDatabasePtr db) : FDb(std::move(db)) {}
+    explicit TCursor(TDatabasePtr db);
     TEngineRecord WriteTable(const String& table, const TTableSchema& schema,
                              const TEngineRecord* original, const std::vector<TValue>* values);
     TValue ReadTableValue(const String& table, const TTableSchema& schema, qint64 rowId, int field);
@@ -289,6 +310,8 @@ protected:
     TTableSchema FSchema;
 
 private:
+    struct TWriteSql; // the write statements' text for FSchema, built once
+    std::unique_ptr<TWriteSql> FWriteSql;
     struct Filter {
         TFilterHandle Handle;
         void* ClientData;
@@ -336,6 +359,7 @@ public:
     bool FetchBookmark(qint64 bookmark, TEngineRecord& record) override;
     qint64 RecordCount() override;
     bool CanModify() const override { return !FReadOnly; }
+    bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
 
     // The first record whose key prefix equals `key` (exact) or is >= it
     // (nearest). Exact search returns false when there is none; nearest
@@ -351,9 +375,17 @@ public:
     int CompareKeyPrefix(const TEngineRecord& record, const std::vector<TValue>& key) const;
 
 private:
-    struct Segment;
+    // What one seek adds to "the first eqCount key fields equal the key".
+    enum class TSeekBound { None, RowId, KeyAfter, KeyFrom, KeyNull };
+    struct TSeek {
+        int EqCount;
+        TSeekBound Bound;
+    };
     std::vector<TEngineRecord> FetchRaw(const std::vector<TValue>& key, const qint64* rowId,
                                         bool forward, bool inclusive, int count);
+    TStatement& SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
+                              bool forward);
+    String SeekSql(const TSeek& seek, bool forward) const;
     bool InRange(const TEngineRecord& record) const;
     bool BeforeRange(const TEngineRecord& record, bool forward) const;
     TStatement& Statement(const String& sql);
@@ -371,6 +403,9 @@ private:
     bool FStartExclusive = false, FEndExclusive = false;
     String FSelect; // "SELECT cols, rowid FROM t INDEXED BY ..."
     std::map<String, std::unique_ptr<TStatement>> FStatements;
+    // The statements of the current order, by the shape of the walk they do.
+    std::map<std::string, std::unique_ptr<TStatement>> FSeeks;
+    std::unique_ptr<TStatement> FByRowId;
 };
 
 // The result of an SQL statement with bound parameters. A single-table

@@ -11,11 +11,19 @@
 // "ki < ai", since nulls sort first). A key search starts the same series from
 // a key prefix without a row identity. No statement ever skips rows by
 // counting, so every movement costs a seek plus the rows it returns.
+//
+// The seeks of one movement run as one statement, the arms of a UNION ALL
+// under the wanted limit: SQLite runs the arms in order and stops at the
+// limit, and one statement reads one snapshot without a transaction of its
+// own. Statements are built once per shape of movement and index.
 
 #include "EngineInternal.h"
 
+#include <QScopeGuard>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace DBEngine {
 
@@ -36,6 +44,14 @@ TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOn
     if (!FDb)
         RaiseEngineError(ecEngineFailure, QStringLiteral("Table %1: no database").arg(tableName));
     FSchema = FDb->Schema(FDb->ResolveTable(tableName));
+    QStringList cols;
+    for (const TFieldDesc& f : FSchema.Fields)
+        cols << QuoteIdent(f.Name);
+    FByRowId = std::make_unique<TStatement>(
+        FDb.get(),
+        QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
+            .arg(cols.join(QStringLiteral(", ")), QuoteIdent(FSchema.Name)),
+        QStringLiteral("Table %1").arg(FSchema.Name));
     SetIndex(String());
 }
 
@@ -47,6 +63,7 @@ String TTableCursor::IndexName() const {
 }
 
 void TTableCursor::ApplyOrder(int indexNo) {
+    FSeeks.clear();
     FIndexNo = indexNo;
     FKeyFields.clear();
     FKeyNames.clear();
@@ -205,77 +222,125 @@ TEngineRecord TTableCursor::ReadRow(TStatement& st) const {
     return r;
 }
 
+String TTableCursor::SeekSql(const TSeek& seek, bool forward) const {
+    QStringList conds;
+    for (int i = 0; i < seek.EqCount; ++i)
+        conds << KeyExpr(i) + QStringLiteral(" IS ?");
+    const int at = seek.EqCount;
+    switch (seek.Bound) {
+    case TSeekBound::None:
+        break;
+    case TSeekBound::RowId:
+        conds << (forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
+        break;
+    case TSeekBound::KeyAfter:
+        conds << KeyExpr(at) + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+        break;
+    case TSeekBound::KeyFrom:
+        conds << KeyExpr(at) + QStringLiteral(" >= ?");
+        break;
+    case TSeekBound::KeyNull:
+        conds << KeyExpr(at) + QStringLiteral(" IS NULL");
+        break;
+    }
+    const String dir = forward ? String() : QStringLiteral(" DESC");
+    QStringList order;
+    for (int i = 0; i < int(FKeyFields.size()); ++i)
+        order << KeyExpr(i) + dir;
+    order << QStringLiteral("rowid") + dir;
+    return FSelect +
+           (conds.isEmpty() ? String()
+                            : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))) +
+           QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
+           QStringLiteral(" LIMIT ?");
+}
+
+TStatement& TTableCursor::SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
+                                        bool forward) {
+    auto& slot = FSeeks[shape];
+    if (!slot) {
+        String sql;
+        if (seeks.size() == 1) {
+            sql = SeekSql(seeks[0], forward);
+        } else {
+            QStringList arms;
+            for (const TSeek& seek : seeks)
+                arms << QStringLiteral("SELECT * FROM (%1)").arg(SeekSql(seek, forward));
+            sql = arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ?");
+        }
+        slot = std::make_unique<TStatement>(FDb.get(), sql,
+                                            QStringLiteral("Table %1").arg(FSchema.Name));
+    }
+    return *slot;
+}
+
 std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key,
                                                   const qint64* rowId, bool forward, bool inclusive,
                                                   int count) {
-    std::vector<TEngineRecord> out;
     const int m = int(FKeyFields.size());
-    const int j = int(key.size());
-    const String dir = forward ? String() : QStringLiteral(" DESC");
-    QStringList order;
-    for (int i = 0; i < m; ++i)
-        order << KeyExpr(i) + dir;
-    order << QStringLiteral("rowid") + dir;
-    const String orderBy = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-                           QStringLiteral(" LIMIT ?");
-
-    // One seek: the first `eqCount` key fields equal the key, plus `extra`.
-    auto seek = [&](int eqCount, const String& extra, const TValue* extraValue) {
-        QStringList conds;
-        for (int i = 0; i < eqCount; ++i)
-            conds << KeyExpr(i) + QStringLiteral(" IS ?");
-        if (!extra.isEmpty()) conds << extra;
-        const String sql =
-            FSelect +
-            (conds.isEmpty() ? String()
-                             : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))) +
-            orderBy;
-        TStatement& st = Statement(sql);
-        int at = 1;
-        for (int i = 0; i < eqCount; ++i)
-            st.Bind(at++, key[size_t(i)]);
-        if (extraValue) st.Bind(at++, *extraValue);
-        st.Bind(at, qint64(count - int(out.size())));
-        try {
-            while (st.Step())
-                out.push_back(ReadRow(st));
-        } catch (...) {
-            st.Reset();
-            throw;
-        }
-        st.Reset();
-    };
-
+    const int j = rowId ? m : int(key.size());
+    // The seeks in walking order, and the value each binds after the key.
+    std::vector<TSeek> seeks;
+    std::vector<TValue> bounds;
+    // The statement's shape: direction, start, and which key values are null.
+    std::string shape{forward ? 'f' : 'b', rowId ? 'r' : (inclusive ? 'i' : 'x')};
     if (rowId) {
-        const TValue r(*rowId);
-        seek(m, forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"), &r);
+        seeks.push_back({m, TSeekBound::RowId});
+        bounds.push_back(TValue(*rowId));
     } else if (inclusive) {
-        seek(j, String(), nullptr);
+        seeks.push_back({j, TSeekBound::None});
+        bounds.push_back(TValue());
     }
-    for (int i = j - 1; i >= 0 && int(out.size()) < count; --i) {
+    for (int i = j - 1; i >= 0; --i) {
         const TValue& v = key[size_t(i)];
+        const bool null = IsNullValue(v);
+        shape += null ? 'n' : 'v';
         if (forward) {
-            if (IsNullValue(v)) {
+            if (null) {
                 // Every non-null value follows null: the smallest text, or minus infinity.
-                const TValue least = IsText(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type)
-                                         ? TValue(QString(QLatin1String("")))
-                                         : TValue(-std::numeric_limits<double>::infinity());
-                seek(i, KeyExpr(i) + QStringLiteral(" >= ?"), &least);
+                seeks.push_back({i, TSeekBound::KeyFrom});
+                bounds.push_back(IsText(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type)
+                                     ? TValue(QString(QLatin1String("")))
+                                     : TValue(-std::numeric_limits<double>::infinity()));
             } else {
-                seek(i, KeyExpr(i) + QStringLiteral(" > ?"), &v);
+                seeks.push_back({i, TSeekBound::KeyAfter});
+                bounds.push_back(v);
             }
-        } else if (!IsNullValue(v)) {
-            seek(i, KeyExpr(i) + QStringLiteral(" < ?"), &v);
-            if (int(out.size()) < count) seek(i, KeyExpr(i) + QStringLiteral(" IS NULL"), nullptr);
+        } else if (!null) {
+            seeks.push_back({i, TSeekBound::KeyAfter});
+            bounds.push_back(v);
+            seeks.push_back({i, TSeekBound::KeyNull});
+            bounds.push_back(TValue());
         }
     }
+    std::vector<TEngineRecord> out;
+    if (seeks.empty()) return out;
+    TStatement& st = SeekStatement(shape, seeks, forward);
+    int at = 1;
+    for (size_t s = 0; s < seeks.size(); ++s) {
+        for (int i = 0; i < seeks[s].EqCount; ++i)
+            st.Bind(at++, key[size_t(i)]);
+        const TSeekBound b = seeks[s].Bound;
+        if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
+            st.Bind(at++, bounds[s]);
+        st.Bind(at++, qint64(count));
+    }
+    if (seeks.size() > 1) st.Bind(at, qint64(count));
+    auto reset = qScopeGuard([&] { st.Reset(); });
+    out.reserve(size_t(count));
+    while (st.Step())
+        out.push_back(ReadRow(st));
     return out;
 }
 
 std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool forward, int count) {
     std::vector<TEngineRecord> out;
     if (count <= 0) return out;
-    TReadTransaction rt(FDb.get());
+    const bool filtered = HasActiveFilters();
+    // Unfiltered and without a range, one statement does the whole fetch;
+    // otherwise the statements of one fetch share a read transaction.
+    std::optional<TReadTransaction> rt;
+    if (filtered || HasRange()) rt.emplace(FDb.get());
     std::vector<TValue> key;
     qint64 rowId = 0;
     bool hasRow = false, inclusive = true;
@@ -290,7 +355,6 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
         key = FRangeEnd;
         inclusive = !FEndExclusive;
     }
-    const bool filtered = HasActiveFilters();
     while (int(out.size()) < count) {
         const int want = count - int(out.size());
         const int batch = filtered ? std::max(want, 32) : want;
@@ -311,12 +375,7 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
 }
 
 bool TTableCursor::FetchBookmark(qint64 bookmark, TEngineRecord& record) {
-    TReadTransaction rt(FDb.get());
-    QStringList cols;
-    for (const TFieldDesc& f : FSchema.Fields)
-        cols << QuoteIdent(f.Name);
-    TStatement& st = Statement(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
-                                   .arg(cols.join(QStringLiteral(", ")), QuoteIdent(FSchema.Name)));
+    TStatement& st = *FByRowId;
     st.Bind(1, bookmark);
     bool found = st.Step();
     TEngineRecord r;
@@ -328,8 +387,8 @@ bool TTableCursor::FetchBookmark(qint64 bookmark, TEngineRecord& record) {
 }
 
 qint64 TTableCursor::RecordCount() {
-    TReadTransaction rt(FDb.get());
     if (HasActiveFilters()) {
+        TReadTransaction rt(FDb.get());
         qint64 n = 0;
         std::vector<TEngineRecord> page = Fetch(nullptr, true, 256);
         while (!page.empty()) {
@@ -392,7 +451,6 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
                              .arg(FSchema.Name)
                              .arg(key.size())
                              .arg(FKeyFields.size()));
-    TReadTransaction rt(FDb.get());
     std::vector<TValue> start = key;
     bool inclusive = true;
     if (!FRangeStart.empty()) {
@@ -408,6 +466,8 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
         }
     }
     const bool filtered = HasActiveFilters();
+    std::optional<TReadTransaction> rt; // more than one statement may run
+    if (filtered || HasRange()) rt.emplace(FDb.get());
     bool hasRow = false;
     qint64 rowId = 0;
     for (;;) {
@@ -427,6 +487,10 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
         }
         if (int(rows.size()) < batch) return false;
     }
+}
+
+bool TTableCursor::KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
+    return !HasActiveFilters() && InRange(after) && CompareKeyPrefix(after, KeyOf(before)) == 0;
 }
 
 bool TTableCursor::SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record) {

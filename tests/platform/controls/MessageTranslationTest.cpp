@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,11 +37,21 @@ String MessageName(UINT msg) {
     }
 }
 
-// Records the keyboard messages a control receives, by subclassing it.
+// Records the keyboard messages a control receives, by subclassing it. A log
+// going out of scope gives the control its previous WindowProc back, so a
+// control that outlives its log never calls into a destroyed one.
 struct MessageLog {
     QStringList entries;
     TWndMethod previous;
+    QPointer<TWinControl> attached;
+    ~MessageLog() { Detach(); }
+    void Detach() {
+        if (attached) attached->WindowProc = previous;
+        attached = nullptr;
+    }
     void Attach(TWinControl* control) {
+        Detach();
+        attached = control;
         previous = control->WindowProc;
         control->WindowProc = [this](TMessage& m) {
             const String name = MessageName(m.Msg);
@@ -170,7 +181,6 @@ TEST_F(KeyForm, KeysStayWithTheFocusedControl) {
         EXPECT_EQ(log.entries, QStringList({c.message}));
         EXPECT_EQ(formLog.entries, QStringList());
     }
-    form->WindowProc = formLog.previous;
 }
 
 // A US keyboard's printable characters, each typed as a real key event,

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -40,6 +41,45 @@ TEST_F(WindowTest, ReplacedWindowProcSeesBeforeAndAfterAndCanSwallow) {
     edit->Perform(WM_CHAR, 'z');
     EXPECT_EQ(log, QStringList({"before ", "after a"}));
     EXPECT_EQ(edit->Text(), "a");
+}
+
+// What a self-removing handler sees after it put the previous WindowProc
+// back. Kept outside the handler: the handler's own captures are what is at stake.
+std::weak_ptr<int> RemovedHandlerState;
+bool RemovedHandlerStillAlive = false;
+
+TEST_F(WindowTest, AHandlerThatRemovesItselfKeepsRunningToItsEnd) {
+    // Sent by code (Perform) and arriving from Qt (a key event on the widget).
+    const struct {
+        const char* what;
+        std::function<void(TEdit*)> send;
+    } routes[] = {
+        {"Perform", [](TEdit* edit) { edit->Perform(WM_CHAR, 'a'); }},
+        {"Qt key event", [](TEdit* edit) { QTest::keyClick(edit->Widget(), Qt::Key_A); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.what);
+        TForm form(nullptr);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(&form);
+        edit->HandleNeeded();
+        const TWndMethod original = edit->WindowProc;
+        auto state = std::make_shared<int>(0);
+        RemovedHandlerState = state;
+        RemovedHandlerStillAlive = false;
+        edit->WindowProc = [edit, original, state](TMessage& m) {
+            if (m.Msg != WM_CHAR) return original(m);
+            edit->WindowProc = original; // removes this handler while it runs
+            // The handler's captures (here `state`) must still exist.
+            RemovedHandlerStillAlive = !RemovedHandlerState.expired();
+            original(m);
+        };
+        state.reset(); // the handler holds the only reference now
+        route.send(edit);
+        EXPECT_TRUE(RemovedHandlerStillAlive);
+        EXPECT_TRUE(RemovedHandlerState.expired()); // freed once the call has ended
+        EXPECT_EQ(edit->Text(), "a");
+    }
 }
 
 TEST_F(WindowTest, SubclasserIsToldOfWindowDestructionFirst) {

@@ -1,7 +1,9 @@
 // Datasets, fields and data links over real SQLite files in a temporary folder.
+#include "DBFilter.h"
 #include "DBTables.h"
 #include "FormStream.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -558,6 +560,69 @@ TEST_F(DataSetTest, FiltersOfTheDatasetAndOfTheCursor) {
     EXPECT_EQ(t.RecordCount(), 12);
 }
 
+// Filters of any length, and nesting up to the limit, parse and evaluate;
+// deeper nesting is refused with an error naming the limit. Nothing recurses
+// once per term, so none of them exhausts the stack. A refused filter, for
+// its form or for what it names, leaves the filter in force.
+TEST_F(DataSetTest, FiltersOfAnySizeWorkAndRefusedFiltersChangeNothing) {
+    auto repeat = [](const String& part, int n, const String& sep) {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts << part;
+        return parts.join(sep);
+    };
+    const String orTerms = repeat(QStringLiteral("VenueNo = 9"), 30000, QStringLiteral(" or ")) +
+                           QStringLiteral(" or VenueNo = 2");
+    const String andTerms = repeat(QStringLiteral("VenueNo < 9"), 30000, QStringLiteral(" and ")) +
+                            QStringLiteral(" and VenueNo = 2");
+    const String nots = repeat(QStringLiteral("not"), 30000, QStringLiteral(" ")) +
+                        QStringLiteral(" VenueNo <> 2"); // an even count cancels out
+    auto nested = [&](int depth) {
+        return repeat(QStringLiteral("("), depth, String()) + QStringLiteral("VenueNo = 2") +
+               repeat(QStringLiteral(")"), depth, String());
+    };
+    const QStringList venue2({"Event 01", "Event 06", "Event 11"});
+    const QStringList notVenue2({"Event 00", "Event 02", "Event 03", "Event 04", "Event 05",
+                                 "Event 07", "Event 08", "Event 09", "Event 10"});
+    const struct {
+        const char* what;
+        String filter;
+        QStringList shown; // empty: refused
+        const char* error;
+    } cases[] = {
+        {"30,000 OR terms", orTerms, venue2, ""},
+        {"30,000 AND terms", andTerms, venue2, ""},
+        {"30,000 NOTs", nots, notVenue2, ""},
+        {"parentheses at the nesting limit", nested(kMaxFilterNesting), venue2, ""},
+        {"parentheses one past the limit", nested(kMaxFilterNesting + 1), {}, "100"},
+        {"30,000 nested parentheses", nested(30000), {}, "100"},
+        {"30,000 unclosed parentheses", repeat(QStringLiteral("("), 30000, String()), {}, "100"},
+        {"a field the table lacks", QStringLiteral("VenueNo = 2 or Nope = 1"), {}, "Nope"},
+        {"a date the field cannot hold", QStringLiteral("Date = 'someday'"), {}, "someday"},
+    };
+    TTable t(nullptr);
+    Open(t, "Events");
+    t.SetFiltered(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.SetFilter(QStringLiteral("Name = 'Event 00'"));
+        if (c.shown.isEmpty()) {
+            try {
+                t.SetFilter(c.filter);
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.error))) << e.what();
+                EXPECT_LT(e.Message().size(), 400) << "the message quotes the whole text";
+            }
+            EXPECT_EQ(t.Filter(), QStringLiteral("Name = 'Event 00'"));
+            EXPECT_EQ(Column(t, "Name"), QStringList({"Event 00"}));
+        } else {
+            t.SetFilter(c.filter);
+            EXPECT_EQ(Column(t, "Name"), c.shown);
+        }
+    }
+}
+
 TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     TQuery q(nullptr);
     q.SetDatabaseName(Dir.path());
@@ -597,6 +662,38 @@ TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     EXPECT_NO_THROW(t.SetDatabaseName(Dir.path()));
     EXPECT_THROW(ro.SetDatabaseName(Dir.path() + QStringLiteral("/other")), EDatabaseError);
     EXPECT_TRUE(ro.Active());
+}
+
+// A table or query opened on a folder without a database fails once, with
+// one error naming the table and the folder, and leaves the folder empty.
+TEST_F(DataSetTest, OpeningOnAFolderWithoutADatabaseCreatesNothing) {
+    QTemporaryDir empty;
+    const QDir dir(empty.path());
+    TTable t(nullptr);
+    t.SetDatabaseName(empty.path());
+    t.SetTableName(QStringLiteral("customer"));
+    TQuery q(nullptr);
+    q.SetDatabaseName(empty.path());
+    q.SQL()->SetText(QStringLiteral("select * from customer"));
+    const struct {
+        const char* what;
+        TDataSet* dataSet;
+        const char* mentions;
+    } cases[] = {{"table", &t, "customer"}, {"query", &q, "customer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.dataSet->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), ecTableNotFound);
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.mentions))) << e.what();
+            EXPECT_TRUE(e.Message().contains(dir.canonicalPath())) << e.what();
+        }
+        EXPECT_FALSE(c.dataSet->Active());
+        EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -149,7 +150,8 @@ TEST_F(DBGridTest, KeyboardMovesColumnsAndRecords) {
     };
     for (const Step& s : steps) {
         Key(s.key, s.mods);
-        const String what = QTest::toString(s.key);
+        const std::unique_ptr<char[]> name(QTest::toString(s.key)); // ours to free
+        const String what = QString::fromLatin1(name.get());
         EXPECT_EQ(Grid->Col(), s.col) << what.toStdString();
         EXPECT_EQ(Grid->Row(), s.row) << what.toStdString();
         EXPECT_EQ(Grid->TopRow(), 1) << what.toStdString();

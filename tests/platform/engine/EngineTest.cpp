@@ -2,6 +2,7 @@
 #include "DBEngine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,7 +24,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        Db = TDatabase::Open(Dir.path());
+        Db = TDatabase::Create(Dir.path());
     }
 
     // Items(Id autoinc primary, Cat integer, Name string 20, Price currency,
@@ -420,6 +421,16 @@ TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
          },
          ecEngineFailure, "select nonsense from Items"},
         {[&] { TTableCursor(Db, QStringLiteral("Items"), true).Insert({}); }, ecReadOnly, "Items"},
+        // A double-quoted name that is no column is an error, never the text "Nope".
+        {[&] {
+             TQueryCursor q(Db, QStringLiteral("select \"Nope\" from Items"), {}, false, false);
+         },
+         ecEngineFailure, "Nope"},
+        {[&] {
+             TQueryCursor::ExecSQL(Db.get(), QStringLiteral("create index Bad on Items(\"Nope\")"),
+                                   {});
+         },
+         ecEngineFailure, "Nope"},
     };
     for (const Case& k : cases) {
         try {
@@ -437,6 +448,131 @@ TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
         EXPECT_EQ(e.ErrorCode(1), SQLITE_CONSTRAINT_UNIQUE);
     }
     EXPECT_EQ(c.RecordCount(), 1);
+}
+
+// A catalog that does not match the stored table (edited by hand, or by
+// another program) is refused when the table is opened, naming the table and
+// the faulty item; other tables of the database still open.
+TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
+    const struct {
+        const char* what;
+        const char* sql; // run on the database file while no connection is open
+        const char* table;
+        const char* index; // opened on this index
+        const char* mentions;
+    } cases[] = {
+        {"an index names a field the table lacks",
+         "update \"cellaris$indexes\" set fields = 'Nope' where tbl = 'Items' and name = 'ByName'",
+         "Items", "ByName", "Nope"},
+        {"the primary index names a field the table lacks",
+         "update \"cellaris$indexes\" set fields = 'Nope' where tbl = 'Items' and is_primary = 1",
+         "Items", "", "Nope"},
+        {"an index names a field among others the table lacks",
+         "update \"cellaris$indexes\" set fields = 'Cat;Nope' where tbl = 'Items' and name = "
+         "'ByCatName'",
+         "Items", "", "ByCatName"},
+        {"a listed field is no column of the table",
+         "insert into \"cellaris$fields\" values ('Items', 9, 'Ghost', 'ftString', 10, 0)", "Items",
+         "", "Ghost"},
+        {"a field has a type the engine does not know",
+         "update \"cellaris$fields\" set type = 'ftNope' where tbl = 'Items' and name = 'Price'",
+         "Items", "", "Price"},
+        {"a listed table is not stored",
+         "insert into \"cellaris$fields\" values ('Phantom', 0, 'A', 'ftInteger', 0, 0)", "Phantom",
+         "", "Phantom"},
+        {"an index is not stored", "drop index \"Items$ByName\"", "Items", "ByName", "ByName"},
+    };
+    const String path = Dir.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        Db = TDatabase::Create(dir.path());
+        CreateItems();
+        TTableSchema other;
+        other.Name = QStringLiteral("Other");
+        other.Fields = {Fld("A", ftInteger)};
+        Db->CreateTable(other);
+        Db.reset(); // the catalog is read when the database opens
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(
+                      QDir(dir.path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(),
+                      &raw),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+        Db = TDatabase::Open(dir.path());
+        try {
+            TTableCursor cursor(Db, QString::fromLatin1(c.table));
+            cursor.SetIndex(QString::fromLatin1(c.index));
+            cursor.Fetch(nullptr, true, 20);
+            ADD_FAILURE() << "the table opened";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), ecInvalidSchema) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.table))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.mentions))) << e.what();
+        }
+        TTableCursor good(Db, QStringLiteral("Other"));
+        EXPECT_TRUE(good.Fetch(nullptr, true, 20).empty());
+        Db.reset();
+    }
+    Db = TDatabase::Open(path);
+}
+
+// Opening a folder never writes to it: without a database file there is no
+// table, reported by name and folder, and the folder is left as it was.
+TEST_F(EngineTest, OpeningAFolderCreatesAndChangesNoFile) {
+    const struct {
+        const char* what;
+        std::function<void(const QDir&)> prepare;
+    } cases[] = {
+        {"an empty folder", [](const QDir&) {}},
+        {"a folder with other files",
+         [](const QDir& d) {
+             QFile f(d.filePath(QStringLiteral("notes.txt")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a database");
+         }},
+        {"an empty database file",
+         [](const QDir& d) {
+             QFile f(d.filePath(TDatabase::DatabaseFileName()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+    };
+    auto listing = [](const QDir& d) {
+        QStringList out;
+        for (const QFileInfo& f :
+             d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            out << QStringLiteral("%1 %2").arg(f.fileName()).arg(f.size());
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QDir dir(tmp.path());
+        c.prepare(dir);
+        const QStringList before = listing(dir);
+        {
+            TDatabasePtr db = TDatabase::Open(dir.path());
+            EXPECT_TRUE(db->TableNames().isEmpty());
+            try {
+                TTableCursor cursor(db, QStringLiteral("customer"));
+                ADD_FAILURE() << "opened a table that does not exist";
+            } catch (const EDBEngineError& e) {
+                EXPECT_EQ(e.ErrorCode(0), ecTableNotFound);
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("customer"))) << e.what();
+                EXPECT_TRUE(e.Message().contains(dir.canonicalPath())) << e.what();
+            }
+            EXPECT_THROW(
+                TQueryCursor(db, QStringLiteral("select * from customer"), {}, false, false),
+                EDBEngineError);
+        }
+        EXPECT_EQ(listing(dir), before);
+    }
+    // Creating is explicit, and a created database opens as any other.
+    QTemporaryDir tmp;
+    TDatabase::Create(tmp.path())->CreateTable({QStringLiteral("T"), {Fld("A", ftInteger)}, {}});
+    EXPECT_EQ(TDatabase::Open(tmp.path())->TableNames(), QStringList({"T"}));
 }
 
 TEST_F(EngineTest, BlobReadsTheStoredValue) {
