@@ -229,8 +229,7 @@ bool TPictora::FlyOverGrid(bool& handled) {
     const TGridCoord cell = grid->MouseCoord(g.X, g.Y);
     TFloater* floater = FGridParent->Floater();
     const int row = cell.Y - grid->FixedRows();
-    // Rows below the last record show no picture.
-    if (!floater || cell.X != floater->Column || row < 0 || row >= link->RecordCount()) return true;
+    if (!floater || cell.X != floater->Column || row < 0) return true;
     FHoverCell = grid->CellRect(cell.X, cell.Y);
     const TPoint at = grid->ClientToScreen(TPoint(FHoverCell.Left, FHoverCell.Top));
     const int saved = link->ActiveRecord();
