@@ -713,6 +713,13 @@ void TWinControl::StackGraphicControls() {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
+    // A windowed child freed directly arrives here from TControl's destructor,
+    // when it no longer casts to a TWinControl; it leaves the tab order all
+    // the same.
+    FTabList.erase(
+        std::remove_if(FTabList.begin(), FTabList.end(),
+                       [control](TWinControl* w) { return static_cast<TControl*>(w) == control; }),
+        FTabList.end());
     if (auto* win = qobject_cast<TWinControl*>(control)) {
         if (TCustomForm* form = GetParentForm(this)) form->ControlDestroyed(win);
         FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), win), FTabList.end());

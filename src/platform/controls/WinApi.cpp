@@ -204,6 +204,10 @@ TPoint GetCursorPos() {
     return TPoint(p.x(), p.y());
 }
 
+HWND WindowFromPoint(const TPoint& point) {
+    return QApplication::widgetAt(QPoint(point.X, point.Y));
+}
+
 void SetWindowCursor(TControl* control, TCursor cursor) {
     if (!control || !control->Widget()) return;
     const QCursor shape = Screen()->CursorShape(cursor);

@@ -31,6 +31,9 @@ void ReleaseCapture();
 TControl* GetCapture();
 
 TPoint GetCursorPos();
+// The program's window that shows at a screen point (the topmost one there),
+// or nullptr when none of its windows does.
+HWND WindowFromPoint(const TPoint& point);
 // Shows `cursor` over the control's window until the next change; a
 // WM_SETCURSOR handler uses it to choose the cursor for part of a window.
 void SetWindowCursor(TControl* control, TCursor cursor);

@@ -160,6 +160,20 @@ TEST_F(WindowTest, FocusNotificationsFollowTheParentChain) {
     EXPECT_EQ(form.ActiveControl(), editB);
 }
 
+TEST_F(WindowTest, AWindowedChildFreedDirectlyLeavesTheTabOrder) {
+    TForm form(nullptr);
+    form.SetBounds(50, 50, 300, 200);
+    auto* first = new TEdit(&form);
+    first->SetParent(&form);
+    auto* freed = new TEdit(&form);
+    freed->SetParent(&form);
+    freed->SetTop(40);
+    delete freed;
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    EXPECT_EQ(form.FindNextControl(first, true, true, false), first);
+}
+
 // Paints a fixed picture: red background with a blue square.
 class TSwatch : public TCustomControl {
 public:
