@@ -334,7 +334,7 @@ void TGridSource::Loaded() {
 void TGridSource::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     // The grid unhooked itself when its window went; forget it now.
-    if (operation == opRemove && component == FGrid) {
+    if (operation == opRemove && FGrid.Is(component)) {
         SetActive(false);
         FGrid = nullptr;
     }
@@ -386,17 +386,18 @@ void TGridSource::Hook() {
 }
 
 void TGridSource::Unhook() {
-    if (!FGrid || !FActive) return;
+    TWinControl* grid = FGrid.Window();
+    if (!grid || !FActive) return;
     // The grid object outlives its window, so its procedure is always put back.
     // Unhooking may run inside the hook itself (WM_DESTROY): it is kept alive
     // until the next hook instead of being destroyed while it runs.
-    FRetiredHook = std::move(FGrid->WindowProc);
-    FGrid->WindowProc = FOldWndProc;
+    FRetiredHook = std::move(grid->WindowProc);
+    grid->WindowProc = FOldWndProc;
     FOldWndProc = nullptr;
     // Floaters are released in list order; each release may not change the list.
     for (int i = 0; i < FFloaters->Count(); ++i)
         ReleaseFloater(FFloaters->Items(i));
-    if (FGrid->Parent() && !IsDestroying(FGrid)) FGrid->Repaint();
+    if (grid->Parent() && !IsDestroying(grid)) grid->Repaint();
     FActive = false;
 }
 
@@ -654,7 +655,7 @@ void TGridSource::CallWithoutGridEditing(TMessage& m) {
     TGridOptions without = options;
     without.Exclude(goEditing);
     SetGridOptions(FGrid, without);
-    QPointer<TCustomGrid> grid = FGrid;
+    QPointer<TCustomGrid> grid = FGrid.data();
     TFinally restore([&] {
         if (grid) SetGridOptions(grid, GridOptions(grid) + TGridOptions{goEditing});
     });
@@ -766,7 +767,7 @@ void TGridSource::GridMouse(TMessage& m) {
         }
         HideAll(false);
     }
-    QPointer<TCustomGrid> grid = FGrid;
+    QPointer<TCustomGrid> grid = FGrid.data();
     TFinally restore([&] {
         if (!restoreEditing || !grid) return;
         grid->Update();
@@ -810,7 +811,7 @@ void TGridSource::PaintGrid(TMessage& m) {
     UpdateColumns();
     HDC dc = reinterpret_cast<HDC>(m.WParam);
     HDC begun = dc ? nullptr : BeginPaint(FGrid);
-    QPointer<TCustomGrid> grid = FGrid;
+    QPointer<TCustomGrid> grid = FGrid.data();
     TFinally endPaint([&] {
         if (!begun) return;
         m.WParam = 0;

@@ -28,6 +28,25 @@ using TGridMessageEvent = TEvent<TGridSource*, TMessage&>;
 
 // ---- TGridParent ------------------------------------------------------------------
 
+// A guarded reference to a grid. While the grid is being destroyed its class
+// is no longer TCustomGrid: the reference then gives the grid as a grid no
+// more (nullptr), but still as the window whose procedure is put back.
+class TGridRef {
+public:
+    TGridRef& operator=(TCustomGrid* grid) {
+        FObject = grid;
+        return *this;
+    }
+    TCustomGrid* data() const { return qobject_cast<TCustomGrid*>(FObject.data()); }
+    TWinControl* Window() const { return qobject_cast<TWinControl*>(FObject.data()); }
+    bool Is(const QObject* object) const { return object && FObject.data() == object; }
+    operator TCustomGrid*() const { return data(); }
+    TCustomGrid* operator->() const { return data(); }
+
+private:
+    QPointer<QObject> FObject;
+};
+
 // The options through which a control is hosted in a grid. The hosted
 // control owns one (a subclass that publishes what its family offers) and
 // activates it when its form has loaded.
@@ -80,7 +99,7 @@ private:
     TAlwaysShowEditing FAlwaysShowEditing = seAuto;
     TPanelBevel FBevel = bvRaised;
     TColor FColor = clBtnFace;
-    QPointer<TCustomGrid> FGrid;
+    TGridRef FGrid;
     String FField;
     bool FSizeToCell = false;
     bool FCurrentCellOnly = false;
@@ -224,7 +243,7 @@ private:
 
     bool FActive = false;
     std::unique_ptr<TFloaters> FFloaters;
-    QPointer<TCustomGrid> FGrid;
+    TGridRef FGrid;
     TWndMethod FOldWndProc;
     TWndMethod FRetiredHook;
     bool FRowChangedByKey = false;
