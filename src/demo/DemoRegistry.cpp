@@ -10,6 +10,7 @@
 #include "GridInfo.h"
 #include "Imgdmfrm.h"
 #include "Incdmfrm.h"
+#include "Pictora.h"
 #include "StdCtrls.h"
 #include "Tickora.h"
 
@@ -26,6 +27,7 @@ void RegisterDemoClasses() {
     RegisterCheckBoxClasses();
     RegisterDateEditClasses();
     RegisterDBDateEditClasses();
+    RegisterImageClasses();
     RegisterClasses<TForm_GridMain, TForm_IncMain, TForm_DatMain, TForm_TickoraMain,
                     TForm_PictoraMain, TForm_CellarisInfo>();
 }

@@ -129,6 +129,7 @@ GRID_FIRST_ROW = (120, 76)
 GRID_FIRST_DATE = (380, 76)
 GRID_FIRST_SOLD_OUT = (452, 76)
 GRID_THIRD_DATE = (380, 116)
+GRID_SECOND_PHOTO = (505, 97)
 CONTROLS_FIRST_LINK = (58, 76)
 CONTROLS_TICKORA_LINK = (58, 204)
 # In a demonstration window: the info link on its "Ordering Info" page.
@@ -250,6 +251,20 @@ def main_flow(exe, data, shots, check):
         date_after = third_date()
         check(date_after == date_before[:5] + "12" + date_before[7:],
               "the third event's date is %r after typing month 12 (was %r)" % (date_after, date_before))
+
+        # Resting the pointer on the second row's photo shows it enlarged in a
+        # window of its own; moving away closes it.
+        xdotool("mousemove", "--window", main_window, "300", "200")
+        time.sleep(0.3)
+        before_hover = visible_windows(program.proc.pid)
+        xdotool("mousemove", "--window", main_window, *map(str, GRID_SECOND_PHOTO))
+        time.sleep(1.2)
+        popups = visible_windows(program.proc.pid) - before_hover
+        check(len(popups) == 1, "hovering a photo showed %d windows" % len(popups))
+        Shot(main_window, os.path.join(shots, "03-photo-hovered.png"))
+        xdotool("mousemove", "--window", main_window, "300", "200")
+        time.sleep(0.8)
+        check(visible_windows(program.proc.pid) == before_hover, "the enlarged photo stayed open")
 
         # The first link of "The Controls" opens the combo window with its
         # frame 20 pixels right of and below the main window's frame (both
