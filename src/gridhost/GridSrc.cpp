@@ -389,9 +389,8 @@ void TGridSource::Unhook() {
     TWinControl* grid = FGrid.Window();
     if (!grid || !FActive) return;
     // The grid object outlives its window, so its procedure is always put back.
-    // Unhooking may run inside the hook itself (WM_DESTROY): it is kept alive
-    // until the next hook instead of being destroyed while it runs.
-    FRetiredHook = std::move(grid->WindowProc);
+    // Unhooking may run inside the hook itself (WM_DESTROY): every caller of a
+    // window procedure runs a copy, so replacing it here is safe.
     grid->WindowProc = FOldWndProc;
     FOldWndProc = nullptr;
     // Floaters are released in list order; each release may not change the list.

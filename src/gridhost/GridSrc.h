@@ -245,7 +245,6 @@ private:
     std::unique_ptr<TFloaters> FFloaters;
     TGridRef FGrid;
     TWndMethod FOldWndProc;
-    TWndMethod FRetiredHook;
     bool FRowChangedByKey = false;
     std::unique_ptr<TDataLink> FDataLink;
 };

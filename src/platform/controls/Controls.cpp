@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Forms.h"
+#include "ScopedChange.h"
 #include "WinApi.h"
 #include "WindowHost.h"
 
@@ -422,17 +423,12 @@ void TWinControl::HandleNeeded() {
     // The parent makes its children's windows with its own: this one may
     // exist now, and a second window would orphan what went into the first.
     if (FWidget) return;
-    FCreatingHandle = true;
-    ControlState << csCreating;
-    try {
+    {
+        TScopedChange creating(FCreatingHandle, true);
+        ControlState << csCreating;
+        const TFinally created([this] { ControlState >> csCreating; });
         CreateWnd();
-    } catch (...) {
-        FCreatingHandle = false;
-        ControlState >> csCreating;
-        throw;
     }
-    FCreatingHandle = false;
-    ControlState >> csCreating;
     // Children made before the window get theirs now, in z-order.
     for (TControl* c : FControls) {
         if (auto* win = qobject_cast<TWinControl*>(c))
