@@ -170,7 +170,8 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
         locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint()[0];
     s.ThousandSeparator =
         locale.groupSeparator().isEmpty() ? QLatin1Char(',') : locale.groupSeparator()[0];
-    s.CurrencyString = locale.currencySymbol();
+    // The C locale names no currency; amounts then keep the default sign.
+    if (const String sign = locale.currencySymbol(); !sign.isEmpty()) s.CurrencyString = sign;
     for (int m = 1; m <= 12; ++m) {
         s.ShortMonthNames[m] = locale.monthName(m, QLocale::ShortFormat);
         s.LongMonthNames[m] = locale.monthName(m, QLocale::LongFormat);
