@@ -55,38 +55,71 @@ struct Event {
     bool soldOut;
 };
 
+// The poster picture of each kind of event, from the clip art collection.
+struct EventKind {
+    const char* kind;
+    const char* clipArt;
+};
+
+const EventKind kEventKinds[] = {
+    {"Symphony", "recreation/music/violin_colour_ganson.svg"},
+    {"Ballet", "people/ballerina_architetto_fra_01.svg"},
+    {"Hockey", "people/pattinatrice_architetto__01.svg"},
+    {"Baseball", "recreation/sports/baseball_glove_ganson.svg"},
+    {"Jazz", "recreation/music/saxophone_jarno_vasamaa_.svg"},
+    {"Theatre", "office/feather.svg"},
+    {"Fireworks", "recreation/holiday/fireworks_ganson1.svg"},
+    {"Soccer", "recreation/sports/soccer_ball_ganson.svg"},
+    {"Opera", "people/a_man_singing_01.svg"},
+    {"Comedy", "recreation/music/microphone_stand_gerald__01.svg"},
+    {"Folk", "recreation/music/guitar_ganson.svg"},
+    {"Brass", "recreation/music/trumpet_b_flat_colour_ganso.svg"},
+    {"Market", "recreation/holiday/midautumn1_01.svg"},
+    {"Rock", "recreation/music/electric_guitar_andrea__01r.svg"},
+    {"Chamber", "recreation/music/cello_mo_01.svg"},
+    {"Fair", "recreation/party/balloons_01.svg"},
+    {"Circus", "people/brozo_the_clown_enrique__01.svg"},
+};
+
+QString ClipArtOf(const char* kind) {
+    for (const EventKind& k : kEventKinds)
+        if (qstrcmp(k.kind, kind) == 0) return QString::fromLatin1(k.clipArt);
+    throw Exception(
+        QStringLiteral("No poster for events of kind %1").arg(QString::fromLatin1(kind)));
+}
+
 const Event kEvents[] = {
-    {"Midsummer Symphony Gala", "Concert", 2, 6, 21, 19, 30, 45.00, false},
+    {"Midsummer Symphony Gala", "Symphony", 2, 6, 21, 19, 30, 45.00, false},
     {"Swan Lake", "Ballet", 3, 2, 14, 20, 0, 68.50, true},
     {"Harbour Hawks vs. Ice Kings", "Hockey", 7, 1, 9, 19, 0, 32.00, false},
     {"Opening Day Doubleheader", "Baseball", 4, 4, 3, 13, 5, 18.00, false},
     {"Late Night Jazz Trio", "Jazz", 6, 3, 12, 22, 0, 25.00, true},
     {"The Merchant of Venice", "Theatre", 8, 5, 8, 19, 30, 38.00, false},
-    {"Riverlights Fireworks Festival", "Festival", 9, 7, 4, 21, 15, 10.00, false},
-    {"City Finals: Comets vs. Tigers", "Basketball", 1, 3, 28, 18, 30, 55.00, true},
+    {"Riverlights Fireworks Festival", "Fireworks", 9, 7, 4, 21, 15, 10.00, false},
+    {"City Finals: Comets vs. Tigers", "Soccer", 1, 3, 28, 18, 30, 55.00, true},
     {"La Traviata", "Opera", 3, 10, 17, 19, 0, 92.00, false},
     {"Stand-up Saturday", "Comedy", 10, 9, 19, 20, 30, 22.50, false},
-    {"Autumn Folk Gathering", "Concert", 5, 9, 26, 17, 0, 28.00, false},
+    {"Autumn Folk Gathering", "Folk", 5, 9, 26, 17, 0, 28.00, false},
     {"The Nutcracker", "Ballet", 3, 12, 20, 14, 0, 74.00, true},
-    {"Charity All-Star Game", "Basketball", 1, 2, 2, 19, 0, 40.00, false},
+    {"Charity All-Star Game", "Soccer", 1, 2, 2, 19, 0, 40.00, false},
     {"Blues on the Water", "Jazz", 5, 8, 15, 20, 0, 30.00, false},
     {"A Midsummer Night's Dream", "Theatre", 2, 7, 23, 20, 0, 35.00, false},
     {"Junior League Championship", "Baseball", 4, 8, 29, 11, 0, 8.00, false},
     {"Winter Classic", "Hockey", 7, 12, 31, 16, 0, 60.00, true},
-    {"Brass Band Spectacular", "Concert", 10, 11, 11, 15, 0, 19.50, false},
-    {"Lantern Night Market", "Festival", 9, 10, 31, 18, 0, 5.00, false},
+    {"Brass Band Spectacular", "Brass", 10, 11, 11, 15, 0, 19.50, false},
+    {"Lantern Night Market", "Market", 9, 10, 31, 18, 0, 5.00, false},
     {"The Magic Flute", "Opera", 3, 4, 25, 19, 30, 85.00, false},
     {"Improv Marathon", "Comedy", 8, 6, 6, 21, 0, 15.00, false},
-    {"Rock the Harbour", "Concert", 1, 8, 8, 20, 30, 65.00, true},
+    {"Rock the Harbour", "Rock", 1, 8, 8, 20, 30, 65.00, true},
     {"Giselle", "Ballet", 10, 3, 7, 19, 30, 48.00, false},
     {"Ice Kings vs. Storm", "Hockey", 7, 11, 22, 19, 30, 34.00, false},
     {"Spring Jazz Brunch", "Jazz", 6, 5, 17, 11, 30, 27.00, false},
     {"Shakespeare in the Park", "Theatre", 9, 7, 12, 18, 30, 0.00, false},
-    {"Season Opener: Comets vs. Rays", "Basketball", 1, 10, 24, 19, 0, 45.00, false},
-    {"Kite and Balloon Fair", "Festival", 9, 5, 1, 10, 0, 3.00, false},
-    {"Candlelight Chamber Music", "Concert", 10, 1, 30, 19, 0, 36.00, false},
+    {"Season Opener: Comets vs. Rays", "Soccer", 1, 10, 24, 19, 0, 45.00, false},
+    {"Kite and Balloon Fair", "Fair", 9, 5, 1, 10, 0, 3.00, false},
+    {"Candlelight Chamber Music", "Chamber", 10, 1, 30, 19, 0, 36.00, false},
     // A touring show whose venue has not been entered in the venues table.
-    {"Travelling Circus Spectacular", "Festival", 99, 6, 2, 15, 0, 24.00, false},
+    {"Travelling Circus Spectacular", "Circus", 99, 6, 2, 15, 0, 24.00, false},
 };
 
 SampleTable Venues() {
@@ -115,7 +148,7 @@ SampleTable Events() {
         const QString name = QString::fromLatin1(e.name);
         t.Rows.push_back({n, name, e.venue, Day(2027, e.month, e.day), Clock(e.hour, e.minute),
                           e.price, e.soldOut,
-                          DrawEventPoster(name, QString::fromLatin1(e.kind), unsigned(n * 7919))});
+                          DrawEventPoster(name, ClipArtOf(e.kind), unsigned(n * 7919))});
     }
     return t;
 }
@@ -214,7 +247,8 @@ SampleTable Orders(int customerCount) {
                        Field("SaleDate", ftDate),          Field("PaymentMethod", ftString, 7),
                        Field("ItemsTotal", ftCurrency),    Field("AmountPaid", ftCurrency)};
     t.Schema.Indexes = {Primary("OrderNo"), Secondary("ByCustNo", {"CustNo"}, false)};
-    const char* methods[] = {"AmEx", "Check", "Visa", "MC", "Cash", "Credit", "COD"};
+    // The methods the orders' payment list offers.
+    const char* methods[] = {"AmEx", "Check", "Credit", "COD", "MC", "Visa"};
     for (int i = 0; i < 240; ++i) {
         const int customer = (i * 17 + i / 5) % customerCount;
         const double total = 100.0 + ((i * 7919) % 500000) / 100.0;
@@ -222,7 +256,7 @@ SampleTable Orders(int customerCount) {
         const QDate date = QDate(2026, 1, 5).addDays((i * 3) % 340);
         t.Rows.push_back({double(1001 + i), double(1200 + customer * 31),
                           QVariant(EncodeDate(date.year(), date.month(), date.day())),
-                          QString::fromLatin1(methods[(i * 5) % 7]), total, paid});
+                          QString::fromLatin1(methods[(i * 5 + i / 6) % 6]), total, paid});
     }
     return t;
 }
@@ -281,65 +315,42 @@ struct Fish {
     const char* common;
     const char* species;
     double lengthCm;
-    const char* family; // picks the drawing
+    const char* clipArt; // its picture in the clip art collection
     const char* notes;
 };
 
 const Fish kFish[] = {
-    {"Angelfish", "Blue Angelfish", "Pomacanthus nauarchus", 30, "Angelfish",
-     "Lives around coral reefs in warm seas; young fish wear bright blue bands that fade with "
-     "age."},
-    {"Angelfish", "Queen Angelfish", "Holacanthus ciliaris", 45, "Angelfish",
-     "Named for the crown-like spot on its forehead. Feeds mostly on sponges."},
-    {"Butterflyfish", "Foureye Butterflyfish", "Chaetodon capistratus", 15, "Butterflyfish",
-     "A dark false eye near the tail confuses predators about which way it will flee."},
-    {"Butterflyfish", "Banded Butterflyfish", "Chaetodon striatus", 16, "Butterflyfish",
-     "Pairs swim together over shallow reefs, picking at worms and coral polyps."},
-    {"Grouper", "Nassau Grouper", "Epinephelus striatus", 100, "Grouper",
-     "Can change colour in seconds; gathers in large spawning groups at full moon."},
-    {"Grouper", "Giant Grouper", "Epinephelus lanceolatus", 270, "Grouper",
-     "One of the largest bony fish of the reef; curious and often approaches divers."},
-    {"Shark", "Blacktip Reef Shark", "Carcharhinus melanopterus", 160, "Shark",
-     "Recognised by the black tips of its fins; patrols shallow lagoons."},
-    {"Shark", "Nurse Shark", "Ginglymostoma cirratum", 280, "Shark",
-     "Rests on the sea floor by day and hunts at night by suction feeding."},
-    {"Shark", "Whitetip Reef Shark", "Triaenodon obesus", 160, "Shark",
-     "Slender and slow; often seen resting in caves during the day."},
-    {"Ray", "Spotted Eagle Ray", "Aetobatus narinari", 250, "Ray",
-     "Glides over sand flats on wide wings and digs for clams with its snout."},
-    {"Ray", "Southern Stingray", "Hypanus americanus", 150, "Ray",
-     "Buries itself in sand with only its eyes showing."},
-    {"Eel", "Green Moray", "Gymnothorax funebris", 180, "Eel",
-     "Its green colour comes from a yellow slime over blue skin."},
-    {"Eel", "Spotted Moray", "Gymnothorax moringa", 120, "Eel",
-     "Hides in crevices with its mouth open, which helps it breathe."},
-    {"Wrasse", "Bluehead Wrasse", "Thalassoma bifasciatum", 25, "Wrasse",
-     "Cleans parasites from larger fish; males have a bright blue head."},
-    {"Wrasse", "Spanish Hogfish", "Bodianus rufus", 40, "Wrasse",
-     "Half purple, half yellow; a busy cleaner of the reef."},
-    {"Snapper", "Yellowtail Snapper", "Ocyurus chrysurus", 86, "Grouper",
-     "A yellow stripe runs from snout to forked tail; swims in loose schools."},
-    {"Snapper", "Mutton Snapper", "Lutjanus analis", 94, "Grouper",
-     "Prized by anglers; feeds on crabs and shrimp near sea grass."},
-    {"Parrotfish", "Stoplight Parrotfish", "Sparisoma viride", 64, "Wrasse",
-     "Grinds coral with beak-like teeth and turns it into fine white sand."},
-    {"Parrotfish", "Rainbow Parrotfish", "Scarus guacamaia", 120, "Wrasse",
-     "The largest herbivorous fish of the Atlantic reefs."},
-    {"Triggerfish", "Queen Triggerfish", "Balistes vetula", 60, "Angelfish",
-     "Locks its first dorsal spine upright to wedge itself into holes."},
-    {"Barracuda", "Great Barracuda", "Sphyraena barracuda", 200, "Shark",
-     "A fast ambush hunter with a long jaw full of sharp teeth."},
-    {"Damselfish", "Sergeant Major", "Abudefduf saxatilis", 23, "Butterflyfish",
-     "Its five dark bars recall a sergeant's stripes; guards its eggs fiercely."},
-    {"Tang", "Blue Tang", "Acanthurus coeruleus", 39, "Angelfish",
-     "Carries a sharp spine near its tail, like a scalpel."},
-    {"Cod", "Lingcod", "Ophiodon elongatus", 150, "Grouper",
-     "Not a true cod; its flesh can be blue-green before cooking."},
-    {"Flounder", "Peacock Flounder", "Bothus lunatus", 45, "Ray",
-     "Both eyes lie on one side; changes colour to match the sea floor."},
-    {"Pufferfish", "Porcupinefish", "Diodon hystrix", 90, "Grouper",
-     "Swallows water to blow up into a spiky ball when threatened."},
-    {"Seahorse", "Lined Seahorse", "Hippocampus erectus", 17, "Eel",
+    {"Angelfish", "Altum Angelfish", "Pterophyllum altum", 18,
+     "animals/fish/altum_angelfish_01.svg",
+     "The tallest of the freshwater angelfish; lives in the blackwater rivers of the Orinoco "
+     "basin and glides between sunken branches."},
+    {"Bluefish", "Bluefish", "Pomatomus saltatrix", 110,
+     "computer/icons/lemon-theme/apps/bluefish.svg",
+     "A fierce hunter with sharp teeth that follows schools of smaller fish along warm coasts."},
+    {"Cichlid", "Giraffe Cichlid", "Nimbochromis venustus", 25,
+     "animals/fish/giraffe_cichlid_01.svg",
+     "Named for its blotched pattern; lies still on the sand of Lake Malawi and ambushes small "
+     "fish."},
+    {"Damselfish", "Garibaldi", "Hypsypops rubicundus", 30,
+     "animals/fish/pescetto_arancione_archi_01.svg",
+     "A bright orange damselfish of the Californian kelp forests; the male guards a nest of red "
+     "algae."},
+    {"Goldfish", "Common Goldfish", "Carassius auratus", 30, "animals/fish/brown_fish_01.svg",
+     "Bred from a wild carp in China over a thousand years ago; left in a pond it turns back to "
+     "olive brown."},
+    {"Gourami", "Yellow Gourami", "Trichopodus trichopterus", 15,
+     "animals/fish/yellow_gourami_01.svg",
+     "Breathes air at the surface with a labyrinth organ; the male builds a nest of bubbles."},
+    {"Grayling", "Arctic Grayling", "Thymallus arcticus", 76,
+     "animals/fish/arctic_greyling_ganson.svg",
+     "Known by its great sail-like dorsal fin; lives in cold, clear rivers of the far north."},
+    {"Loach", "Clown Loach", "Chromobotia macracanthus", 30, "animals/fish/clown_loach_01.svg",
+     "Orange with three black bands; clicks its teeth and lives in groups in the rivers of Borneo "
+     "and Sumatra."},
+    {"Pufferfish", "Red Puffer", "Arothron meleagris", 50,
+     "animals/fish/bofish_massimo_aiello_r.svg",
+     "Swallows water to blow itself up into a round ball when a predator comes near."},
+    {"Seahorse", "Lined Seahorse", "Hippocampus erectus", 17, "animals/fish/seahorse.svg",
      "The male carries the eggs in a pouch until they hatch."},
 };
 
@@ -362,7 +373,7 @@ SampleTable BioLife() {
         t.Rows.push_back({double(90000 + n * 10), QString::fromLatin1(f.category),
                           QString::fromLatin1(f.common), QString::fromLatin1(f.species), f.lengthCm,
                           std::round(f.lengthCm / 2.54 * 10) / 10, QString::fromLatin1(f.notes),
-                          DrawFish(QString::fromLatin1(f.family), unsigned(n * 104729))});
+                          DrawFish(QString::fromLatin1(f.clipArt))});
     }
     return t;
 }
