@@ -131,7 +131,9 @@ GRID_FIRST_SOLD_OUT = (452, 76)
 GRID_THIRD_DATE = (380, 116)
 GRID_SECOND_PHOTO = (505, 97)
 CONTROLS_FIRST_LINK = (58, 76)
+CONTROLS_KALENDO_LINK = (58, 140)
 CONTROLS_TICKORA_LINK = (58, 204)
+CONTROLS_PICTORA_LINK = (58, 268)
 # In a demonstration window: the info link on its "Ordering Info" page.
 ORDERING_INFO_LINK = (60, 68)
 # In the Tickora window: the first row's date on its "Grid Support" page.
@@ -336,6 +338,131 @@ def invalid_date_in_grid(exe, data, shots, check):
         program.stop()
 
 
+def screen_shot(path):
+    """The whole screen with every window, pop-ups of any visual included."""
+    subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+
+
+def tab_centre(window_width, tabs, index):
+    """The middle of a tab of a notebook whose tabs share one row."""
+    return window_width * (2 * index + 1) // (2 * tabs), TAB_Y
+
+
+def dark_pixels(shot, left, top, right, bottom):
+    """How many pixels of a rectangle are text-dark."""
+    return sum(1 for y in range(top, bottom) for x in range(left, right) if sum(shot.pixel(x, y)) < 240)
+
+
+def shoot_pages(window, width, names, shots, prefix):
+    for i, name in enumerate(names):
+        click(window, *tab_centre(width, len(names), i))
+        time.sleep(0.3)
+        Shot(window, os.path.join(shots, "%s-%d-%s.png" % (prefix, i + 1, name)))
+
+
+def inside_screen(window):
+    x, y, w, h = geometry(window)
+    return x >= 0 and y >= 0 and x + w <= 1280 and y + h <= 1024
+
+
+# In the Kalendo window: the date edit of "Date Options" (the part its text
+# covers), its calendar button, the display-format list, and the selected
+# day of the demo calendar on "Calendar Options".
+KALENDO_TEXT = (97, 40, 270, 58)
+KALENDO_BUTTON = (285, 49)
+KALENDO_DISPLAY_LIST = (500, 214)
+KALENDO_SELECTED_DAY = (37, 160)
+# In the Pictora window: the two fixed-size edits and the picture of
+# "Enlarge Options".
+PICTORA_FIXED_WIDTH = (447, 183)
+PICTORA_FIXED_HEIGHT = (447, 215)
+PICTORA_PICTURE = (127, 122)
+
+
+def kalendo_and_pictora(exe, data, shots, check):
+    """Every page of the date and image windows, one real edit in each: a
+    display format chosen in Kalendo's list changes the date edit's text, and
+    fixed sizes typed in Pictora give the enlargement that size."""
+    program = Program(exe, data)
+    try:
+        main_window = program.main_window()
+        time.sleep(1.0)
+        width = geometry(main_window)[2]
+        click(main_window, width * 5 // 8, TAB_Y)
+        click(main_window, *CONTROLS_KALENDO_LINK)
+        window = wait_window("^Kalendo$")
+        time.sleep(0.8)
+        kw, kh = geometry(window)[2:]
+        check((kw, kh) == (600, 440), "Kalendo's client is %dx%d" % (kw, kh))
+        shoot_pages(window, kw, ["general", "date-options", "calendar-options", "grid-support", "ordering"],
+                    shots, "09-kalendo")
+
+        # The calendar map: a click on the selected day opens its group.
+        click(window, *tab_centre(kw, 5, 2))
+        click(window, *KALENDO_SELECTED_DAY)
+        Shot(window, os.path.join(shots, "09-kalendo-3b-calendar-map.png"))
+
+        # Choosing "WindowsLong" for the display shows the date at length.
+        click(window, *tab_centre(kw, 5, 1))
+        before = dark_pixels(Shot(window, os.path.join(shots, "10-kalendo-before.png")), *KALENDO_TEXT)
+        click(window, *KALENDO_DISPLAY_LIST)
+        screen_shot(os.path.join(shots, "10-kalendo-list-open.png"))
+        xdotool("key", "Down", "Down", "Return")
+        time.sleep(0.5)
+        after = dark_pixels(Shot(window, os.path.join(shots, "10-kalendo-after.png")), *KALENDO_TEXT)
+        check(after > before * 3 // 2, "the date edit's text did not grow with the long format (%d, then %d dark pixels)"
+              % (before, after))
+
+        # Its calendar drops down inside the screen.
+        known = visible_windows(program.proc.pid)
+        click(window, *KALENDO_BUTTON)
+        time.sleep(0.5)
+        dropped = visible_windows(program.proc.pid) - known
+        check(len(dropped) == 1, "the calendar button showed %d windows" % len(dropped))
+        screen_shot(os.path.join(shots, "10-kalendo-calendar-dropped.png"))
+        for w in dropped:
+            check(inside_screen(w), "the drop-down calendar reaches outside the screen")
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        click(window, kw - 55, kh - 21)  # Close
+        time.sleep(1.0)
+
+        click(main_window, width * 5 // 8, TAB_Y)
+        click(main_window, *CONTROLS_PICTORA_LINK)
+        window = wait_window("^Pictora$")
+        time.sleep(0.8)
+        pw, ph = geometry(window)[2:]
+        check((pw, ph) == (601, 438), "Pictora's client is %dx%d" % (pw, ph))
+        shoot_pages(window, pw, ["general", "enlarge-options", "grid-support", "ordering"], shots, "11-pictora")
+
+        # Fixed sizes typed into the two edits make the enlargement that big.
+        click(window, *tab_centre(pw, 4, 1))
+        for place, value in ((PICTORA_FIXED_WIDTH, "300"), (PICTORA_FIXED_HEIGHT, "120")):
+            click(window, *place)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", "60", value)
+            time.sleep(0.3)
+        xdotool("mousemove", "--window", window, "500", "380")
+        time.sleep(0.3)
+        known = visible_windows(program.proc.pid)
+        xdotool("mousemove", "--window", window, *map(str, PICTORA_PICTURE))
+        time.sleep(1.2)
+        popups = visible_windows(program.proc.pid) - known
+        check(len(popups) == 1, "resting on the picture showed %d windows" % len(popups))
+        screen_shot(os.path.join(shots, "12-pictora-fixed-enlargement.png"))
+        for w in popups:
+            size = geometry(w)[2:]
+            check(size == (300, 120), "the enlargement is %dx%d, not the fixed 300x120" % size)
+            check(inside_screen(w), "the enlargement reaches outside the screen")
+        xdotool("mousemove", "--window", window, "500", "380")
+        time.sleep(0.8)
+        click(window, pw - 55, ph - 21)  # Close
+        time.sleep(0.8)
+        check(program.proc.poll() is None, "the program ended")
+    finally:
+        program.stop()
+
+
 def startup_errors(exe, data, shots, check):
     """Data that cannot be opened: one box, one OK, then a usable window, and
     no file created or changed."""
@@ -383,7 +510,7 @@ def main():
             failures.append(message)
             print("FAILED:", message)
 
-    for scenario in (main_flow, invalid_date_in_grid, startup_errors):
+    for scenario in (main_flow, invalid_date_in_grid, kalendo_and_pictora, startup_errors):
         scenario(exe, data, shots, check)
     if failures:
         print("%d check(s) failed" % len(failures))
