@@ -41,9 +41,11 @@ void DrawCheque(TCanvas* c) {
     c->Pen()->SetColor(clGreen);
     c->Rectangle(2, 2, 148, 50);
     c->Pen()->SetColor(clGray);
-    for (int y : {20, 32, 44}) {
+    // The payee line under the heading, the amount's line under the amount
+    // and the signature line; no line runs through a text.
+    for (int y : {20, 40, 46}) {
         c->MoveTo(10, y);
-        c->LineTo(y == 44 ? 80 : 140, y);
+        c->LineTo(y == 46 ? 80 : 140, y);
     }
     c->Brush()->SetStyle(bsClear);
     c->Font()->SetColor(clGreen);
