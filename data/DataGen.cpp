@@ -4,6 +4,7 @@
 #include "SampleRows.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <cstdio>
 
 using namespace DBEngine;
@@ -25,6 +26,10 @@ void WriteTable(const TDatabasePtr& db, const SampleTable& table) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // fonts for the posters
+    // Qt SVG names each clip-art feature it leaves out (one fish's shading
+    // gradient); the pictures are whole without them, and a file that
+    // cannot be read at all is reported as an error.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.svg.warning=false"));
     if (argc != 2) {
         std::fprintf(stderr, "usage: cellaris_datagen <data directory>\n");
         return 2;
