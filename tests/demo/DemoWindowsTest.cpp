@@ -10,6 +10,7 @@
 #include "DatEdit.h"
 #include "Datdmfrm.h"
 #include "DemoFixture.h"
+#include "Dialogs.h"
 #include "Edit.h"
 #include "ImgEnlg.h"
 #include "Imgdmfrm.h"
@@ -22,7 +23,9 @@
 #include "SpeedButton.h"
 #include "TabbedNotebook.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFontDialog>
 
 using namespace DatEdit;
 
@@ -53,6 +56,20 @@ private:
 void Choose(TComboBox* combo, const char* item) {
     ASSERT_GE(combo->Items()->IndexOf(QString::fromLatin1(item)), 0) << item;
     combo->SetText(QString::fromLatin1(item));
+}
+
+// Answers the next modal window once it shows.
+void AnswerModal(const std::function<void(QWidget*)>& answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start();
 }
 
 // Waits, up to two seconds, for `done`.
@@ -353,6 +370,52 @@ TEST_F(DemoTest, KalendoCalendarMapOpensTheGroupOfTheAreaClicked) {
         if (!panel || panel->Parent() != box || !panel->Visible()) continue;
         EXPECT_EQ(panel->Top(), top) << panel->Name().toStdString();
         top += panel->Height();
+    }
+}
+
+// Each font button shows the one font dialog with the calendar's font and
+// gives the calendar the font chosen, and nothing when the dialog is
+// cancelled.
+TEST_F(DemoTest, KalendoFontButtonsUseTheOneFontDialog) {
+    ShownWindow<TForm_DatMain> window(Form);
+    ASSERT_TRUE(window.Active());
+    TDemoCalendarEdit* calendar = window->DemoCalendar();
+    struct Case {
+        const char* button;
+        TFont* (TCustomCalendarEdit::*font)() const;
+    };
+    for (const Case& c : {Case{"BitBtn_DateFont", &TCustomCalendarEdit::DateFont},
+                          {"BitBtn_DayFont", &TCustomCalendarEdit::DayFont},
+                          {"BitBtn_DayHeaderFont", &TCustomCalendarEdit::DayHeaderFont},
+                          {"BitBtn_SelectedDayFont", &TCustomCalendarEdit::SelectedDayFont}}) {
+        TFont* font = (calendar->*c.font)();
+        TFont* dialogFont = window.Find<TFontDialog>("FontDialog")->Font();
+        const int before = font->Height();
+        for (const bool confirm : {false, true}) {
+            QFont shown;
+            AnswerModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFontDialog*>(modal);
+                ASSERT_TRUE(dialog);
+                shown = dialog->currentFont();
+                QFont bigger = shown;
+                bigger.setPointSize(shown.pointSize() + 8);
+                dialog->setCurrentFont(bigger);
+                confirm ? dialog->accept() : dialog->reject();
+            });
+            window.Find<TControl>(c.button)->OnClick(window.get());
+            TFont shownFont;
+            shownFont.AssignQFont(shown);
+            EXPECT_EQ(shownFont.Height(), before)
+                << c.button << ": the dialog did not show the calendar's font";
+            if (confirm) {
+                EXPECT_NE(font->Height(), before) << c.button;
+                EXPECT_EQ(font->Height(), dialogFont->Height()) << c.button;
+                EXPECT_EQ(font->Name(), dialogFont->Name()) << c.button;
+            } else {
+                EXPECT_EQ(font->Height(), before) << c.button;
+            }
+        }
+        font->SetHeight(before);
     }
 }
 
