@@ -192,6 +192,16 @@ TEST_F(DemoTest, KalendoFormatsFollowEachOther) {
     EXPECT_EQ(display->Text(), "Custom");
     EXPECT_EQ(kalendo->Text(), "28-" + FormatSettings().ShortMonthNames[3] + "-2027");
 
+    // A format with no date fields in it shows what it can; the date itself
+    // is kept and comes back with a proper format.
+    for (const char* odd : {"", "xyz", "MM/", "DD-DD"}) {
+        customDisplay->SetText(QString::fromLatin1(odd));
+        EXPECT_EQ(kalendo->GetCustomDisplayFormat(), odd);
+    }
+    customDisplay->SetText("DD-MMM-YYYY");
+    EXPECT_EQ(kalendo->Date(), EncodeDate(2027, 3, 28));
+    EXPECT_EQ(kalendo->Text(), "28-" + FormatSettings().ShortMonthNames[3] + "-2027");
+
     Choose(edit, "WindowsShort");
     EXPECT_EQ(kalendo->EditFormat(), efWindowsShort);
     EXPECT_EQ(customEdit->Text(), FormatSettings().ShortDateFormat);
