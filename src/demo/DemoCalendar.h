@@ -5,6 +5,8 @@
 
 #include "DatCal.h"
 
+#include <functional>
+
 // The property groups of the calendar page, in the order their titles stand.
 enum class TCalendarArea {
     General,
