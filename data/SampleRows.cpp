@@ -352,6 +352,34 @@ const Fish kFish[] = {
      "Swallows water to blow itself up into a round ball when a predator comes near."},
     {"Seahorse", "Lined Seahorse", "Hippocampus erectus", 17, "animals/fish/seahorse.svg",
      "The male carries the eggs in a pouch until they hatch."},
+
+    // Close relatives share the picture of their kind.
+    {"Angelfish", "Freshwater Angelfish", "Pterophyllum scalare", 15,
+     "animals/fish/altum_angelfish_01.svg",
+     "The angelfish of home aquariums; pairs clean a broad leaf and guard their eggs on it."},
+    {"Cichlid", "Livingston's Cichlid", "Nimbochromis livingstonii", 25,
+     "animals/fish/giraffe_cichlid_01.svg",
+     "Lies on its side on the lake floor like a dead fish and snaps up the small fish that come "
+     "to look."},
+    {"Goldfish", "Crucian Carp", "Carassius carassius", 45, "animals/fish/brown_fish_01.svg",
+     "A bronze carp of still ponds that survives the winter under ice with almost no oxygen."},
+    {"Goldfish", "Prussian Carp", "Carassius gibelio", 35, "animals/fish/brown_fish_01.svg",
+     "Many populations are all female and need the males of other carp only to start their eggs."},
+    {"Gourami", "Honey Gourami", "Trichogaster chuna", 5, "animals/fish/yellow_gourami_01.svg",
+     "A small, peaceful gourami; the male turns deep honey yellow when it courts."},
+    {"Grayling", "European Grayling", "Thymallus thymallus", 60,
+     "animals/fish/arctic_greyling_ganson.svg",
+     "Smells faintly of thyme, which gave it its scientific name; rises to insects in fast "
+     "rivers."},
+    {"Loach", "Tiger Loach", "Syncrossus hymenophysa", 21, "animals/fish/clown_loach_01.svg",
+     "Banded like its cousin the clown loach and just as fond of hiding under stones by day."},
+    {"Pufferfish", "Dwarf Puffer", "Carinotetraodon travancoricus", 3,
+     "animals/fish/bofish_massimo_aiello_r.svg",
+     "One of the smallest pufferfish; lives in the rivers of southern India and eats snails."},
+    {"Seahorse", "Big-belly Seahorse", "Hippocampus abdominalis", 35, "animals/fish/seahorse.svg",
+     "The largest seahorse; holds on to sea grass with its tail in the cool waters of Australia."},
+    {"Seahorse", "Thorny Seahorse", "Hippocampus histrix", 17, "animals/fish/seahorse.svg",
+     "Covered in long spines; changes its colour to match the sponges it clings to."},
 };
 
 SampleTable BioLife() {
