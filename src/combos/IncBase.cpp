@@ -1,5 +1,7 @@
 #include "IncBase.h"
 
+#include "Grids.h"
+
 #include <algorithm>
 
 // ---- TDropDownOptions -------------------------------------------------------------
@@ -529,17 +531,12 @@ bool GridReadOnly(const TWinControl* grid) {
            readOnly.read(grid).toBool();
 }
 
-// The grid's published "Options" allow editing. A plain grid names that
-// member goEditing, a data grid dgEditing; both publish the set as Options.
+// The grid's options allow editing. Asked through the grid itself: a data
+// grid publishes its own option set (dgEditing) under the same name, and
+// keeps the plain grid's goEditing in step with it.
 bool GridAllowsEditing(const TWinControl* grid) {
-    if (!IsPublishedProp(grid, QStringLiteral("Options"))) return false;
-    String options = GetEnumProp(grid, QStringLiteral("Options"));
-    options.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    for (const String& item : options.split(QLatin1Char(','))) {
-        const String name = item.trimmed();
-        if (name == QLatin1String("goEditing") || name == QLatin1String("dgEditing")) return true;
-    }
-    return false;
+    const auto* g = qobject_cast<const TCustomGrid*>(grid);
+    return g && g->TCustomGrid::Options().Contains(goEditing);
 }
 } // namespace
 

@@ -108,6 +108,7 @@ int CommonLength(const String& a, const String& b) {
 void TPrefixIndex::Update(const QStringList& items, unsigned revision) {
     if (FBuilt && revision == FRevision) return;
     const int n = int(items.size());
+    FItems = items;
     FFolded.clear();
     FFolded.reserve(n);
     for (const String& s : items)
@@ -154,6 +155,17 @@ int TPrefixIndex::Best(const String& search, int& length) const {
     if (at > 0) best = std::max(best, CommonLength(key, FFolded[FOrder[size_t(at - 1)]]));
     length = best;
     if (best == 0) return 0;
+    // An item that is the search text itself, letter case included, is the
+    // one: items that differ only in case ("Apple", "APPLE") would otherwise
+    // all stand for the first of them.
+    if (best == key.size()) {
+        int exact = -1;
+        for (int i = at; i < n && FFolded[FOrder[size_t(i)]] == key; ++i) {
+            const int item = FOrder[size_t(i)];
+            if (FItems[item] == search && (exact < 0 || item < exact)) exact = item;
+        }
+        if (exact >= 0) return exact;
+    }
     // The items that share those characters form one run of the order.
     const String prefix = key.left(best);
     const int from =
@@ -288,8 +300,17 @@ void TCustomIncListBoxCombo::SetItemIndex(int index) {
 
 void TCustomIncListBoxCombo::SetValue(const String& value) {
     TStrings* list = FUseValues ? static_cast<TStrings*>(FValues.get()) : Items();
-    SetItemIndex(list ? list->IndexOf(value) : -1);
+    SetItemIndex(EntryIndex(list, value));
     FValue = value;
+}
+
+int TCustomIncListBoxCombo::EntryIndex(const TStrings* list, const String& value) {
+    if (!list) return -1;
+    // An entry equal in letter case too comes before the first one equal
+    // ignoring case, so entries that differ only in case stay apart.
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Get(i) == value) return i;
+    return list->IndexOf(value);
 }
 
 void TCustomIncListBoxCombo::FindItem(bool force) {
@@ -300,7 +321,8 @@ void TCustomIncListBoxCombo::FindItem(bool force) {
     int best = 0;
     FBestIndex = FIndex.Best(FSearchText, best);
     FMatchText = items->Get(FBestIndex);
-    const bool whole = best == FSearchText.size();
+    // An empty search text matches no item: the text shown is then none.
+    const bool whole = best == FSearchText.size() && !FSearchText.isEmpty();
     if (force || whole) {
         FDropDownList->SetItemIndex(FBestIndex);
         FValue = ItemValue(FBestIndex);
@@ -340,6 +362,14 @@ void TCustomIncListBoxCombo::NotifyChange() {
     } else {
         FSearchText = Text();
         FindItem(true);
+        // The selection names the item shown, or none: a text that is only
+        // the start of an item (free text, a data field's value) selects
+        // nothing and has no value.
+        const int index = ItemIndex();
+        if (index >= 0 && !PrefixMatch(Text(), items->Get(index), true)) {
+            FDropDownList->SetItemIndex(-1);
+            FValue.clear();
+        }
     }
 }
 

@@ -50,7 +50,8 @@ private:
 // O(log n) per search: the items are kept sorted by their folded text (ASCII
 // letters in upper case), the best prefix length is found next to the search
 // text's place in that order, and the first item of the run of items sharing
-// that prefix comes from a range-minimum table over the item positions.
+// that prefix comes from a range-minimum table over the item positions. An
+// item equal to the search text in letter case too wins over the others.
 class TPrefixIndex {
 public:
     // Rebuilds for `items` when they changed since the last call.
@@ -60,6 +61,7 @@ public:
 
 private:
     int MinPosition(int from, int to) const; // over order[from, to)
+    QStringList FItems;
     QStringList FFolded;
     std::vector<int> FOrder;
     std::vector<std::vector<int>> FMinTable;
@@ -90,6 +92,10 @@ public:
     int BestIndex() const { return FBestIndex; }
     const String& EntryValue() const { return FEntryValue; }
     TDropDownList* DropDownList() const { return FDropDownList; }
+
+    // The index of `value` in `list`: the first entry equal to it, else the
+    // first equal to it ignoring case; -1 when there is none.
+    static int EntryIndex(const TStrings* list, const String& value);
 
     // Sorts Items (and Values with them) in case-insensitive order.
     void Sort();

@@ -1318,6 +1318,19 @@ void TCustomKalendo::WndProc(TMessage& m) {
     case WM_CUT:
         if (!CanModify()) return;
         break;
+    case WM_CLEAR: {
+        // Deleting the selection (the context menu's Delete) follows the
+        // Delete key's rules, so no field loses part of itself.
+        WORD key = VK_DELETE;
+        DeleteKey(key);
+        return;
+    }
+    case WM_UNDO:
+    case EM_UNDO:
+        // The edit's own undo would bring back a text that no field matches;
+        // undoing gives the date of focus entry back.
+        if (CanModify()) Undo();
+        return;
     case CM_ENTER:
         SaveEntryState();
         FRefocusing = false;

@@ -2,7 +2,10 @@
 
 #include "DialogButtons.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 String Shown(TCustomEdit* edit) {
     QLineEdit* e = edit->LineEdit();
@@ -30,7 +33,9 @@ void TypeKeys(QWidget* widget, const String& keys) {
         {"ESC", Qt::Key_Escape, Qt::NoModifier},       {"TAB", Qt::Key_Tab, Qt::NoModifier},
         {"S-TAB", Qt::Key_Backtab, Qt::ShiftModifier}, {"LEFT", Qt::Key_Left, Qt::NoModifier},
         {"RIGHT", Qt::Key_Right, Qt::NoModifier},      {"^V", Qt::Key_V, Qt::ControlModifier},
-        {"^A", Qt::Key_A, Qt::ControlModifier},
+        {"^A", Qt::Key_A, Qt::ControlModifier},        {"^Z", Qt::Key_Z, Qt::ControlModifier},
+        {"S-INS", Qt::Key_Insert, Qt::ShiftModifier},  {"S-DEL", Qt::Key_Delete, Qt::ShiftModifier},
+        {"^INS", Qt::Key_Insert, Qt::ControlModifier},
     };
     for (int i = 0; i < keys.size(); ++i) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
@@ -81,4 +86,23 @@ void ComboFormTest::ShowAndFocus() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
     combo->SetFocus();
     QTRY_VERIFY(combo->Focused());
+}
+
+void ChooseFromContextMenu(QWidget* widget, const char* action) {
+    const QPoint at(10, widget->height() / 2);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &open);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QTest::qWaitForWindowExposed(menu);
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String(action)) chosen = a;
+    ASSERT_NE(chosen, nullptr) << "no menu item " << action;
+    if (!chosen->isEnabled()) {
+        menu->close();
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }

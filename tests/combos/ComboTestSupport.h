@@ -28,8 +28,14 @@ String Shown(TCustomEdit* edit);
 // Types `keys` into the widget that has the focus, as real key events.
 // Plain characters type themselves; {BS} {DEL} {INS} {UP} {DOWN} {PGUP}
 // {PGDN} {HOME} {END} {LEFT} {RIGHT} {ENTER} {ESC} {TAB}, {S-TAB} (Shift+Tab)
-// {^V} (Ctrl+V) and {^A} (Ctrl+A) are keys.
+// {^V} (Ctrl+V), {^A} (Ctrl+A), {^Z} (Ctrl+Z), {S-INS} (Shift+Insert),
+// {S-DEL} (Shift+Delete) and {^INS} (Ctrl+Insert) are keys.
 void TypeKeys(QWidget* widget, const String& keys);
+
+// Opens the widget's context menu as a right click does and clicks the item
+// Qt names `action` ("edit-paste", "edit-cut"...); a disabled item is not
+// clicked and the menu is closed.
+void ChooseFromContextMenu(QWidget* widget, const char* action);
 
 class ComboFormTest : public ::testing::Test {
 protected:

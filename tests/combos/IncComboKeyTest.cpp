@@ -9,6 +9,7 @@
 namespace {
 
 const QStringList kFruit = {"Apple", "Banana", "Blueberry"};
+const QStringList kCased = {"Apple", "APPLE", "Banana", "apple"};
 
 QStringList Numbered(int count) {
     QStringList items;
@@ -107,6 +108,25 @@ TEST_F(TypingTable, KeysGiveTextSelectionFoundValueAndChanges) {
          1,
          {},
          0},
+        {"items differing in case: down reaches the second", kCased, csIncSearch, false, 0,
+         "a{DOWN}{DOWN}", "[APPLE]|", true, "APPLE", 2},
+        {"items differing in case: down goes past it", kCased, csIncSearch, false, 0,
+         "a{DOWN}{DOWN}{DOWN}", "[Banana]|", true, "Banana", 3},
+        {"items differing in case: up comes back to the first", kCased, csIncSearch, false, 0,
+         "a{DOWN}{DOWN}{UP}", "[Apple]|", true, "Apple", 3},
+        {"items differing in case: page down reaches the last", kCased, csIncSearch, false, 0,
+         "a{DOWN}{PGDN}", "[apple]|", true, "apple", 2},
+        {"items differing in case: their own values",
+         kCased,
+         csIncSearch,
+         false,
+         0,
+         "a{DOWN}{DOWN}",
+         "[APPLE]|",
+         true,
+         "2",
+         2,
+         {"1", "2", "3", "4"}},
         {"pasting an item in another case keeps it",
          kFruit,
          csIncSearchEdit,
@@ -232,6 +252,61 @@ TEST_F(TypingTable, ReadOnlyComboIgnoresKeysButOpensWithTheButton) {
     Type("{TAB}");
     EXPECT_TRUE(other->Focused());
     EXPECT_FALSE(combo->DroppedDown());
+}
+
+// The edit's context menu and the clipboard keys reach the combo as its
+// messages, so its rules apply to them: a read-only combo refuses them all,
+// an editable one searches the pasted text.
+TEST_F(TypingTable, ContextMenuAndClipboardKeysFollowTheCombosRules) {
+    const struct {
+        const char* what;
+        bool readOnly;
+        TComboStyle style;
+        const char* action; // a menu item, or keys when it starts with '{'
+        const char* clipboard;
+        const char* text;
+        const char* value;
+    } cases[] = {
+        {"read-only refuses the menu's Paste", true, csIncSearchEdit, "edit-paste", "Apple",
+         "Banana", "Banana"},
+        {"read-only refuses the menu's Cut", true, csIncSearchEdit, "edit-cut", "", "Banana",
+         "Banana"},
+        {"read-only refuses the menu's Delete", true, csIncSearchEdit, "edit-delete", "", "Banana",
+         "Banana"},
+        {"read-only refuses Shift+Insert", true, csIncSearchEdit, "{S-INS}", "Apple", "Banana",
+         "Banana"},
+        {"read-only refuses Shift+Delete", true, csIncSearchEdit, "{S-DEL}", "", "Banana",
+         "Banana"},
+        {"read-only refuses Ctrl+Z after a change by code", true, csIncSearchEdit, "{^Z}", "",
+         "Banana", "Banana"},
+        {"the menu's Paste of an item in another case", false, csIncSearchEdit, "edit-paste",
+         "apple", "apple", "Apple"},
+        {"the menu's Paste of a prefix completes in csIncSearch", false, csIncSearch, "edit-paste",
+         "blu", "Blueberry", "Blueberry"},
+        {"Shift+Insert pastes in csIncSearchEdit", false, csIncSearchEdit, "{S-INS}", "Blueberry",
+         "Blueberry", "Blueberry"},
+        {"the menu's Delete in csIncSearch never leaves it blank", false, csIncSearch,
+         "edit-delete", "", "Apple", "Apple"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        combo->Items()->SetStrings(kFruit);
+        combo->SetStyle(c.style);
+        ShowAndFocus();
+        combo->SetItemIndex(0);
+        combo->SetItemIndex(1);
+        combo->SetReadOnly(c.readOnly);
+        combo->SelectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        if (c.action[0] == '{')
+            Type(QString::fromLatin1(c.action));
+        else
+            ChooseFromContextMenu(Edit(), c.action);
+        EXPECT_EQ(combo->Text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(combo->Value(), QString::fromLatin1(c.value));
+    }
 }
 
 } // namespace

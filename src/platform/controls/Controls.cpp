@@ -641,6 +641,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
+    case WM_CONTEXTMENU:
         host->PassToQt(this, m);
         return;
     default:

@@ -4,6 +4,7 @@
 #include "WinApi.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -220,6 +221,14 @@ bool TWindowHost::Translate(QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return TranslateMouse(event);
+    // The window asks for its context menu; a text control answers it with
+    // a menu whose commands are messages (EditCommands.h).
+    case QEvent::ContextMenu: {
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        Deliver(event, WM_CONTEXTMENU, WPARAM(self), MakeLParam(at.x(), at.y()));
+        event->accept();
+        return true;
+    }
     case QEvent::Paint:
         return TranslatePaint(event);
     case QEvent::FocusIn: {
@@ -432,6 +441,9 @@ void TWindowHost::PassToQt(TWinControl* control, TMessage& m) {
     }
     case WM_PAINT:
         if (event && event->type() == QEvent::Paint) DefaultEvent(event);
+        return;
+    case WM_CONTEXTMENU:
+        if (event && event->type() == QEvent::ContextMenu) DefaultEvent(event);
         return;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "Edit.h"
 
+#include "EditCommands.h"
 #include "Forms.h"
 #include "WindowHost.h"
 
@@ -280,6 +281,23 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
     case WM_GETDLGCODE:
         m.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         return;
+    case WM_KEYDOWN:
+        // The clipboard keys are commands, as the menu's items are.
+        if (const UINT command = EditCommandOfKey(WORD(m.WParam), KeyboardStateToShiftState())) {
+            Perform(command, 0, 0);
+            return;
+        }
+        break;
+    case WM_CONTEXTMENU: {
+        TEditMenuState state;
+        state.CanUndo = edit->isUndoAvailable();
+        state.HasSelection = edit->hasSelectedText();
+        state.ReadOnly = edit->isReadOnly();
+        state.HasText = !edit->text().isEmpty();
+        state.AllSelected = edit->selectedText() == edit->text();
+        PopupEditContextMenu(this, state, QPoint(GetXLParam(m.LParam), GetYLParam(m.LParam)));
+        return;
+    }
     case WM_CHAR:
         switch (m.WParam) {
         case 1:

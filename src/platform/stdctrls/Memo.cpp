@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "EditCommands.h"
 #include "Forms.h"
 #include "WindowHost.h"
 
@@ -230,6 +231,25 @@ void TCustomMemo::DefaultHandler(TMessage& m) {
         if (FWantReturns) m.Result |= DLGC_WANTALLKEYS;
         if (FWantTabs) m.Result |= DLGC_WANTTAB;
         return;
+    case WM_KEYDOWN:
+        // The clipboard keys are commands, as the menu's items are.
+        if (const UINT command = EditCommandOfKey(WORD(m.WParam), KeyboardStateToShiftState())) {
+            Perform(command, 0, 0);
+            return;
+        }
+        break;
+    case WM_CONTEXTMENU: {
+        TEditMenuState state;
+        state.CanUndo = edit->document()->isUndoAvailable();
+        state.HasSelection = edit->textCursor().hasSelection();
+        state.ReadOnly = edit->isReadOnly();
+        state.HasText = !edit->document()->isEmpty();
+        state.AllSelected =
+            state.HasSelection && edit->textCursor().selectionStart() == 0 &&
+            edit->textCursor().selectionEnd() == edit->document()->characterCount() - 1;
+        PopupEditContextMenu(this, state, QPoint(GetXLParam(m.LParam), GetYLParam(m.LParam)));
+        return;
+    }
     case WM_CHAR:
         switch (m.WParam) {
         case 1:
