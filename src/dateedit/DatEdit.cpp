@@ -1331,6 +1331,9 @@ void TCustomKalendo::WndProc(TMessage& m) {
         // undoing gives the date of focus entry back.
         if (CanModify()) Undo();
         return;
+    case EM_CANUNDO:
+        m.Result = FModified && CanModify();
+        return;
     case CM_ENTER:
         SaveEntryState();
         FRefocusing = false;

@@ -4,6 +4,8 @@
 // {TAB} leaves the edit, after which the display text is shown.
 #include "DateTestSupport.h"
 
+#include <QClipboard>
+
 namespace {
 
 struct KeyCase {
@@ -145,6 +147,59 @@ TEST_F(KeyTable, ReadOnlyEditIgnoresKeys) {
     EXPECT_EQ(edit->Text(), "12/31/1997");
     Click(edit, QPoint(edit->Width() - 8, edit->Height() / 2));
     EXPECT_TRUE(edit->DroppedDown());
+}
+
+// The context menu's Delete and Undo follow the date edit's own rules, as
+// the Delete key and Ctrl+Z do; a read-only edit refuses every menu command
+// and clipboard key.
+TEST_F(KeyTable, ContextMenuAndClipboardKeysFollowTheDateRules) {
+    const auto start = [this](bool readOnly) {
+        TearDown();
+        SetUp();
+        edit->SetCustomEditFormat("MM/DD/YYYY");
+        edit->SetDate(EncodeDate(1997, 12, 31));
+        edit->SetReadOnly(readOnly);
+        ShowAndFocus();
+    };
+    const struct {
+        const char* what;
+        const char* before; // typed first
+        const char* key;    // the key whose rules the menu item follows
+        const char* action;
+    } same[] = {
+        {"Delete in the month field", "", "{DEL}", "edit-delete"},
+        {"Delete across a separator", "{^A}", "{DEL}", "edit-delete"},
+        {"Undo after typing", "03", "{^Z}", "edit-undo"},
+    };
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.what);
+        QStringList seen[2];
+        for (int viaMenu = 0; viaMenu < 2; ++viaMenu) {
+            start(false);
+            Type(QString::fromLatin1(c.before));
+            beeps = 0;
+            if (viaMenu)
+                ChooseFromContextMenu(edit->LineEdit(), c.action);
+            else
+                Type(QString::fromLatin1(c.key));
+            seen[viaMenu] << Shown(edit) << Parts(edit) << QString::number(beeps);
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+    }
+    EXPECT_EQ(Parts(edit), "1997-12-31"); // undone
+    QApplication::clipboard()->setText("01/02/2003");
+    for (const char* refused :
+         {"edit-paste", "edit-cut", "edit-delete", "{S-INS}", "{S-DEL}", "{^V}", "{^Z}"}) {
+        SCOPED_TRACE(refused);
+        start(true);
+        edit->SelectAll();
+        if (refused[0] == '{')
+            Type(QString::fromLatin1(refused));
+        else
+            ChooseFromContextMenu(edit->LineEdit(), refused);
+        EXPECT_EQ(edit->Text(), "12/31/1997");
+        EXPECT_EQ(Parts(edit), "1997-12-31");
+    }
 }
 
 // Not focused, the text follows the display format; focused, the edit format.

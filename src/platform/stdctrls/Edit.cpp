@@ -290,7 +290,8 @@ void TCustomEdit::DefaultHandler(TMessage& m) {
         break;
     case WM_CONTEXTMENU: {
         TEditMenuState state;
-        state.CanUndo = edit->isUndoAvailable();
+        // The control decides what undoing means for it.
+        state.CanUndo = Perform(EM_CANUNDO, 0, 0) != 0;
         state.HasSelection = edit->hasSelectedText();
         state.ReadOnly = edit->isReadOnly();
         state.HasText = !edit->text().isEmpty();
