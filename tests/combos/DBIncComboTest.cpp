@@ -285,6 +285,23 @@ TEST_F(DBIncComboTest, ChoosingEditsAndScrollingClosesTheDropDown) {
     EXPECT_EQ(combo->Text(), "Cash");
 }
 
+// A record that cannot be put into edit mode refuses the choice: the field's
+// value comes back into the combo and nothing is written.
+TEST_F(DBIncComboTest, ARecordThatCannotBeEditedGivesTheValueBack) {
+    Show();
+    GoTo(1);
+    source->SetAutoEdit(false);
+    Focus(combo);
+    Type("c");
+    EXPECT_EQ(combo->Text(), "Visa");
+    EXPECT_EQ(combo->ItemIndex(), 5);
+    EXPECT_EQ(table->State(), dsBrowse);
+    Type("{DOWN}{UP}");
+    EXPECT_EQ(combo->Text(), "Visa");
+    Focus(other);
+    EXPECT_EQ(Stored(1), "Visa");
+}
+
 // A read-only data source or field makes the combo read-only: keys and the
 // clipboard are refused, also through the edit's context menu.
 TEST_F(DBIncComboTest, AReadOnlyFieldRefusesKeysAndPaste) {
