@@ -89,9 +89,11 @@ void ComboFormTest::ShowAndFocus() {
 }
 
 void ChooseFromContextMenu(QWidget* widget, const char* action) {
-    const QPoint at(10, widget->height() / 2);
-    QContextMenuEvent open(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &open);
+    // A right click on the window, as the window system delivers it: Qt
+    // makes the context-menu event of it.
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint(10, widget->height() / 2));
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
     QTest::qWaitForWindowExposed(menu);

@@ -32,7 +32,7 @@ String Shown(TCustomEdit* edit);
 // {S-DEL} (Shift+Delete) and {^INS} (Ctrl+Insert) are keys.
 void TypeKeys(QWidget* widget, const String& keys);
 
-// Opens the widget's context menu as a right click does and clicks the item
+// Opens the widget's context menu with a right click and clicks the item
 // Qt names `action` ("edit-paste", "edit-cut"...); a disabled item is not
 // clicked and the menu is closed.
 void ChooseFromContextMenu(QWidget* widget, const char* action);

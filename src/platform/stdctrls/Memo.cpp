@@ -88,8 +88,27 @@ QPlainTextEdit* TCustomMemo::TextEdit() const {
     return qobject_cast<QPlainTextEdit*>(FWidget.data());
 }
 
+namespace {
+// The memo's text area is its viewport: a right click there asks for the
+// context menu through the control's messages as well.
+class TMemoWidget : public THostWidget<QPlainTextEdit> {
+public:
+    explicit TMemoWidget(TCustomMemo* memo) : THostWidget<QPlainTextEdit>(memo, false) {}
+    bool DefaultEvent(QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) return QPlainTextEdit::viewportEvent(event);
+        return QPlainTextEdit::event(event);
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        if (Control() && event->type() == QEvent::ContextMenu) return Translate(event);
+        return QPlainTextEdit::viewportEvent(event);
+    }
+};
+} // namespace
+
 QWidget* TCustomMemo::CreateWindowHandle(const TCreateParams&) {
-    auto* edit = new THostWidget<QPlainTextEdit>(this, false);
+    auto* edit = new TMemoWidget(this);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] {
         RunGuarded([this] { Perform(CN_COMMAND, MakeWParam(0, EN_CHANGE), 0); });
     });

@@ -59,13 +59,14 @@ protected:
     String TextOf(TWinControl* c) const {
         return c == edit ? edit->Text() : memo->Lines()->Text().trimmed();
     }
-    // Opens the widget's context menu as a right click would and clicks
+    // Opens the widget's context menu with a right click and clicks
     // the item Qt names `action`.
     void ChooseFromMenu(TWinControl* c, const char* action) {
-        QWidget* w = c->Widget();
-        const QPoint at(20, 10);
-        QContextMenuEvent open(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &open);
+        // A right click on the window, as the window system delivers it: Qt
+        // makes the context-menu event of it.
+        QWidget* top = c->Widget()->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                          c->Widget()->mapTo(top, QPoint(20, 10)));
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
         QTest::qWaitForWindowExposed(menu);
@@ -137,9 +138,9 @@ TEST_F(EditCommandsTest, TheMenusUndoIsAMessageAndThereIsNoRedo) {
     ChooseFromMenu(edit, "edit-undo");
     EXPECT_EQ(seen, QList<UINT>{WM_UNDO});
     EXPECT_EQ(edit->Text(), "text");
-    QWidget* w = edit->Widget();
-    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w, &open);
+    QWidget* top = edit->Widget()->window();
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                      edit->Widget()->mapTo(top, QPoint(5, 5)));
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
     for (QAction* a : menu->actions())
