@@ -4,8 +4,10 @@
 // data grid's column.
 #include "ComboTestSupport.h"
 
+#include "DBCtrls.h"
 #include "DBGrids.h"
 #include "DBTables.h"
+#include "FormStream.h"
 #include "IncDBCmb.h"
 #include "ScopedChange.h"
 
@@ -427,6 +429,56 @@ TEST_F(DBIncComboTest, FloatsOverTheGridsColumnAndPosts) {
     EXPECT_FALSE(combo->CanModify());
     grid->SetOptions(grid->Options() + TDBGridOptions{dgEditing});
     EXPECT_TRUE(combo->CanModify());
+}
+
+// Read from a form resource, the combo binds its field, shows the item of
+// the stored code and floats in its grid once the form has loaded.
+TEST_F(DBIncComboTest, ReadFromAFormResourceItFloatsInItsGrid) {
+    const String text = QStringLiteral(R"(object Form1: TForm
+  object Grid1: TDBGrid
+    Width = 400
+    Height = 200
+    DataSource = Source1
+  end
+  object Combo1: TDBIncCombo
+    DataSource = Source1
+    DataField = 'Pay'
+    Items.Strings = ('Check' 'Visa')
+    Values.Strings = ('C' 'V')
+    UseValues = True
+    GridParent.Version = '3.0'
+    GridParent.Field = 'Pay'
+    GridParent.Grid = Grid1
+  end
+  object Source1: TDataSource
+    DataSet = Table1
+  end
+  object Table1: TTable
+    DatabaseName = '%1'
+    TableName = 'Orders'
+  end
+end
+)")
+                            .arg(dir.path());
+    RegisterDBCtrlsClasses();
+    RegisterDBClasses();
+    auto* loaded = new TForm(nullptr);
+    TFinally free([&] { delete loaded; });
+    ReadComponentFromText(loaded, text, QStringLiteral("Form1"));
+    auto* read = qobject_cast<TDBIncCombo*>(loaded->FindComponent(QStringLiteral("Combo1")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GridParent()->Version(), "4.1");
+    EXPECT_TRUE(read->GridParent()->Active());
+    EXPECT_EQ(read->Parent(), loaded->FindComponent(QStringLiteral("Grid1")));
+    auto* orders = qobject_cast<TTable*>(loaded->FindComponent(QStringLiteral("Table1")));
+    orders->Open();
+    ASSERT_TRUE(orders->Locate("Id", 4, {}));
+    EXPECT_EQ(read->Text(), "Check");
+    EXPECT_EQ(read->MaxLength(), 7);
+    const String written = WriteComponentToText(loaded);
+    EXPECT_TRUE(written.contains("GridParent.Field = 'Pay'")) << written.toStdString();
+    EXPECT_TRUE(written.contains("UseValues = True")) << written.toStdString();
+    EXPECT_FALSE(written.contains("CanBeBlank")) << written.toStdString();
 }
 
 TEST_F(DBIncComboTest, AFreedDataSourceLeavesTheComboEmpty) {
