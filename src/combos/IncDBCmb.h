@@ -7,7 +7,7 @@
 
 #include "DB.h"
 #include "IncCombo.h"
-#include "IncGridParent.h"
+#include "IncGrids.h"
 
 class TDBIncCombo;
 

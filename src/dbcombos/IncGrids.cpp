@@ -1,4 +1,4 @@
-#include "IncGridParent.h"
+#include "IncGrids.h"
 
 TIncGridParent::TIncGridParent(TWinControl* combo) : TGridParent(combo) {
     SetSizeToCell(true);

@@ -1,7 +1,7 @@
 #pragma once
-// The grid parent of the combos that float over a data-grid column (the
-// data-aware list combo and the lookup combo): an in-place editor sized to
-// the current cell of its column and shown over that cell only.
+// The grid parent of the lookup combo and the data-aware list combo: the
+// combo floats over the current cell of its column, sized to that cell; the
+// grid paints the other rows itself.
 
 #include "GridSrc.h"
 
