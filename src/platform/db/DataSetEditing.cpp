@@ -2,6 +2,9 @@
 #include "DBFilter.h"
 #include "DBInternal.h"
 
+#include <QScopeGuard>
+#include <optional>
+
 using namespace DBEngine;
 using DBDetail::IsNullV;
 
@@ -325,6 +328,46 @@ bool TDataSet::Locate(const String& keyFields, const QVariant& keyValues, TLocat
         page = FCursor->Fetch(&last, true, 256);
     }
     return false;
+}
+
+bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst,
+                            const DBEngine::TTextPrefilter* prefilter) {
+    CheckBrowseMode();
+    if (!fromFirst) {
+        // At its end the dataset has no current record left to examine.
+        TRecordBuffer* current = ActiveBuffer();
+        if (FEof || !current || FRecordCount == 0) return false;
+        if (WithBuffer(current, dsFilter, [&] { return matches(); })) return true;
+    }
+    const TEngineRecord start =
+        fromFirst || FRecordCount == 0 ? TEngineRecord() : ActiveBuffer()->Rec;
+    std::optional<TEngineRecord> found;
+    {
+        FCursor->SetTextPrefilter(prefilter);
+        auto off = qScopeGuard([this] { FCursor->SetTextPrefilter(nullptr); });
+        TReadTransaction rt(FCursor->Database());
+        std::vector<TEngineRecord> page = FCursor->Fetch(fromFirst ? nullptr : &start, true, 64);
+        while (!page.empty() && !found) {
+            for (TEngineRecord& r : page) {
+                TRecordBuffer tmp;
+                tmp.Rec = r;
+                CalculateFields(tmp);
+                if (WithBuffer(&tmp, dsFilter, [&] { return matches(); })) {
+                    found = std::move(r);
+                    break;
+                }
+            }
+            if (found) break;
+            const TEngineRecord last = page.back();
+            page = FCursor->Fetch(&last, true, 1024);
+        }
+    }
+    if (!found) return false;
+    BeforeScroll(this);
+    FillWindowAround(*found, (FBufferCount - 1) / 2);
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+    return true;
 }
 
 void TDataSet::SetFilter(const String& value) {
