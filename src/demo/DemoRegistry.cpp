@@ -28,6 +28,7 @@ void RegisterDemoClasses() {
     RegisterDateEditClasses();
     RegisterDBDateEditClasses();
     RegisterImageClasses();
+    RegisterDemoComboClasses();
     RegisterClasses<TForm_GridMain, TForm_IncMain, TForm_DatMain, TForm_TickoraMain,
                     TForm_PictoraMain, TForm_CellarisInfo>();
 }

@@ -58,3 +58,6 @@ template <class TWindow> void ShowDemoWindow(TCustomForm* owner) {
 }
 
 void RegisterDemoClasses();
+// The combo classes the forms name; apart, because the combos and the image
+// control declare enumerations of the same names.
+void RegisterDemoComboClasses();

@@ -5,6 +5,7 @@
 #include "DemoSupport.h"
 #include "GridForm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,3 +74,46 @@ protected:
     TForm_GridMain* Form = nullptr;
     QStringList Messages;
 };
+
+// A demonstration window shown over the main window, freed with the test.
+template <class TWindow> class ShownWindow {
+public:
+    explicit ShownWindow(TComponent* owner) : FWindow(new TWindow(owner)) {
+        FWindow->Show();
+        FActive = QTest::qWaitForWindowActive(FWindow->Widget());
+    }
+    ~ShownWindow() { Free(FWindow); }
+    TWindow* operator->() const { return FWindow; }
+    TWindow* get() const { return FWindow; }
+    bool Active() const { return FActive; }
+    template <class T> T* Find(const char* name) const {
+        return qobject_cast<T*>(FWindow->FindComponent(QString::fromLatin1(name)));
+    }
+
+private:
+    TWindow* FWindow;
+    bool FActive = false;
+};
+
+// Answers the next modal window once it shows.
+inline void AnswerModal(const std::function<void(QWidget*)>& answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start();
+}
+
+// Waits, up to two seconds, for `done`.
+inline bool Eventually(const std::function<bool()>& done) {
+    QElapsedTimer since;
+    since.start();
+    while (!done() && since.elapsed() < 2000)
+        QTest::qWait(20);
+    return done();
+}

@@ -31,54 +31,11 @@ using namespace DatEdit;
 
 namespace {
 
-// A demonstration window shown over the main window, freed with the test.
-template <class TWindow> class ShownWindow {
-public:
-    explicit ShownWindow(TComponent* owner) : FWindow(new TWindow(owner)) {
-        FWindow->Show();
-        FActive = QTest::qWaitForWindowActive(FWindow->Widget());
-    }
-    ~ShownWindow() { Free(FWindow); }
-    TWindow* operator->() const { return FWindow; }
-    TWindow* get() const { return FWindow; }
-    bool Active() const { return FActive; }
-    template <class T> T* Find(const char* name) const {
-        return qobject_cast<T*>(FWindow->FindComponent(QString::fromLatin1(name)));
-    }
-
-private:
-    TWindow* FWindow;
-    bool FActive = false;
-};
-
 // Chooses an item of a list the way the user's choice does: its text
 // changes, which runs the list's change handler.
 void Choose(TComboBox* combo, const char* item) {
     ASSERT_GE(combo->Items()->IndexOf(QString::fromLatin1(item)), 0) << item;
     combo->SetText(QString::fromLatin1(item));
-}
-
-// Answers the next modal window once it shows.
-void AnswerModal(const std::function<void(QWidget*)>& answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start();
-}
-
-// Waits, up to two seconds, for `done`.
-bool Eventually(const std::function<bool()>& done) {
-    QElapsedTimer since;
-    since.start();
-    while (!done() && since.elapsed() < 2000)
-        QTest::qWait(20);
-    return done();
 }
 
 TEST_F(DemoTest, KalendoWindowHasItsCaptionSizeAndOpenTable) {
