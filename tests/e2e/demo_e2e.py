@@ -168,12 +168,21 @@ class Program:
             time.sleep(0.2)
         raise AssertionError("the main window did not appear")
 
-    def stop(self):
+    def restart(self):
+        """Ends the program and starts it again over the same Data folder."""
+        self.end()
+        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")], cwd=self.work)
+
+    def end(self):
         self.proc.terminate()
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+            self.proc.wait()
+
+    def stop(self):
+        self.end()
         shutil.rmtree(self.work, ignore_errors=True)
 
 
@@ -282,7 +291,7 @@ def main_flow(exe, data, shots, check):
 
         # Its ordering page's info link shows the information dialog; its OK
         # closes it and nothing else appears.
-        click(demo_window, dw * 5 // 8, TAB_Y)  # third of four tab places
+        click(demo_window, *tab_centre(dw, 6, 5))  # the last of six tabs
         Shot(demo_window, os.path.join(shots, "05-seekora-ordering.png"))
         watch = BoxWatch(program.proc.pid, visible_windows(program.proc.pid))
         click(demo_window, *ORDERING_INFO_LINK)
@@ -463,6 +472,147 @@ def kalendo_and_pictora(exe, data, shots, check):
         program.stop()
 
 
+# On the main window's "Grid Support" page: the first row's Venue cell and
+# the button of the lookup combo floating over it.
+GRID_FIRST_VENUE = (290, 76)
+GRID_VENUE_BUTTON = (341, 76)
+GRID_VENUE_CELL = (236, 68, 348, 86)
+# In the Seekora window: the lookup combo of "Lookups" and its button; on
+# "Grid Support" the second row's customer and the first row's payment
+# method with the buttons of the combos floating over them.
+SEEKORA_SUBJECT_BUTTON = (324, 47)
+SEEKORA_SECOND_CUSTOMER = (200, 87)
+SEEKORA_CUSTOMER_BUTTON = (310, 87)
+SEEKORA_FIRST_PAYMENT = (360, 67)
+SEEKORA_PAYMENT_BUTTON = (413, 67)
+
+
+def dropped_down(program, known, check, what, path):
+    """The one window a drop-down button showed; a screenshot of the whole
+    screen is kept and the window must lie inside the screen."""
+    time.sleep(0.6)
+    new = visible_windows(program.proc.pid) - known
+    check(len(new) == 1, "%s showed %d windows" % (what, len(new)))
+    screen_shot(path)
+    for w in new:
+        check(inside_screen(w), "%s reaches outside the screen" % what)
+    return next(iter(new), None)
+
+
+def lookup_combos(exe, data, shots, check):
+    """A venue chosen in the main grid's floating lookup combo, and a
+    customer and a payment method chosen in Seekora's grid: each is in the
+    SQLite file after the program has ended, and the venue is shown after a
+    restart."""
+    program = Program(exe, data)
+    try:
+        main_window = program.main_window()
+        time.sleep(1.0)
+        width = geometry(main_window)[2]
+        with sqlite3.connect(program.database) as db:
+            venue_before = db.execute("select VenueNo from events order by EventNo limit 1").fetchone()[0]
+            lakeside = db.execute("select VenueNo from venues where Venue = 'Lakeside Pavilion'").fetchone()[0]
+        check(venue_before != lakeside, "the first event is at Lakeside Pavilion already")
+
+        # Type the start of a venue into the first row's Venue cell, drop the
+        # list down with the combo's button, take the venue with Enter, leave
+        # the cell with Tab and post with Down.
+        click(main_window, *tab_centre(width, 4, 1))
+        before = Shot(main_window, os.path.join(shots, "13-venue-before.png"))
+        click(main_window, *GRID_FIRST_VENUE)
+        xdotool("type", "--delay", "80", "Lak")
+        time.sleep(0.4)
+        known = visible_windows(program.proc.pid)
+        click(main_window, *GRID_VENUE_BUTTON)
+        dropped_down(program, known, check, "the venue combo's button",
+                     os.path.join(shots, "13-venue-dropped.png"))
+        xdotool("key", "Return")
+        time.sleep(0.3)
+        xdotool("key", "Tab")
+        time.sleep(0.3)
+        xdotool("key", "Down")
+        time.sleep(0.8)
+        after = Shot(main_window, os.path.join(shots, "13-venue-after.png"))
+        changed = sum(1 for y in range(GRID_VENUE_CELL[1], GRID_VENUE_CELL[3])
+                      for x in range(GRID_VENUE_CELL[0], GRID_VENUE_CELL[2]) if before.pixel(x, y) != after.pixel(x, y))
+        check(changed > 20, "the Venue cell did not change (%d pixels)" % changed)
+
+        program.restart()
+        with sqlite3.connect(program.database) as db:
+            venue = db.execute("select VenueNo from events order by EventNo limit 1").fetchone()[0]
+        check(venue == lakeside, "the first event's venue is %r after choosing Lakeside Pavilion (%r)" % (venue, lakeside))
+        main_window = program.main_window()
+        time.sleep(1.0)
+        click(main_window, *tab_centre(width, 4, 1))
+        Shot(main_window, os.path.join(shots, "13-venue-after-restart.png"))
+
+        # Seekora: every page, the playground's combo dropped down.
+        click(main_window, *tab_centre(width, 4, 2))
+        click(main_window, *CONTROLS_FIRST_LINK)
+        window = wait_window("^Seekora$")
+        time.sleep(0.8)
+        sw, sh = geometry(window)[2:]
+        check((sw, sh) == (574, 440), "Seekora's client is %dx%d" % (sw, sh))
+        shoot_pages(window, sw, ["general", "lookups", "navigation", "grid-support", "sql-support", "ordering"],
+                    shots, "14-seekora")
+        click(window, *tab_centre(sw, 6, 1))
+        known = visible_windows(program.proc.pid)
+        click(window, *SEEKORA_SUBJECT_BUTTON)
+        dropped_down(program, known, check, "the playground combo's button",
+                     os.path.join(shots, "14-seekora-lookup-dropped.png"))
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+
+        # The second order's customer: typed into the floating lookup combo.
+        with sqlite3.connect(program.database) as db:
+            zenith = db.execute("select CustNo from customer where Company = 'Zenith Dive Travel'").fetchone()[0]
+            customer_before = db.execute("select CustNo from orders where OrderNo = 1002").fetchone()[0]
+            payment_before = db.execute("select PaymentMethod from orders where OrderNo = 1001").fetchone()[0]
+        check(customer_before != zenith and payment_before != "Visa", "the orders hold the new values already")
+        click(window, *tab_centre(sw, 6, 3))
+        click(window, *SEEKORA_SECOND_CUSTOMER)
+        xdotool("type", "--delay", "80", "Zen")
+        time.sleep(0.4)
+        known = visible_windows(program.proc.pid)
+        click(window, *SEEKORA_CUSTOMER_BUTTON)
+        dropped_down(program, known, check, "the customer combo's button",
+                     os.path.join(shots, "15-seekora-customer-dropped.png"))
+        xdotool("key", "Return")
+        time.sleep(0.3)
+        xdotool("key", "Tab")
+        time.sleep(0.3)
+        xdotool("key", "Up")
+        time.sleep(0.8)
+
+        # The first order's payment method: its list dropped down with the
+        # floating list combo's button, its text selected and "V" typed over
+        # it; Enter takes "Visa", and Tab leaves the last column for the next
+        # row, which posts.
+        click(window, *SEEKORA_FIRST_PAYMENT)
+        known = visible_windows(program.proc.pid)
+        click(window, *SEEKORA_PAYMENT_BUTTON)
+        dropped_down(program, known, check, "the payment combo's button",
+                     os.path.join(shots, "15-seekora-payment-dropped.png"))
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "80", "V")
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        time.sleep(0.3)
+        xdotool("key", "Tab")
+        time.sleep(0.8)
+        Shot(window, os.path.join(shots, "15-seekora-orders-edited.png"))
+        click(window, sw - 55, sh - 21)  # Close
+        time.sleep(0.8)
+        program.end()
+        with sqlite3.connect(program.database) as db:
+            customer = db.execute("select CustNo from orders where OrderNo = 1002").fetchone()[0]
+            payment = db.execute("select PaymentMethod from orders where OrderNo = 1001").fetchone()[0]
+        check(customer == zenith, "order 1002's customer is %r, not Zenith Dive Travel's %r" % (customer, zenith))
+        check(payment == "Visa", "order 1001 is paid by %r, not Visa" % payment)
+    finally:
+        program.stop()
+
+
 def startup_errors(exe, data, shots, check):
     """Data that cannot be opened: one box, one OK, then a usable window, and
     no file created or changed."""
@@ -510,7 +660,7 @@ def main():
             failures.append(message)
             print("FAILED:", message)
 
-    for scenario in (main_flow, invalid_date_in_grid, kalendo_and_pictora, startup_errors):
+    for scenario in (main_flow, lookup_combos, invalid_date_in_grid, kalendo_and_pictora, startup_errors):
         scenario(exe, data, shots, check)
     if failures:
         print("%d check(s) failed" % len(failures))
