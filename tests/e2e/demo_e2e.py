@@ -584,20 +584,18 @@ def lookup_combos(exe, data, shots, check):
         xdotool("key", "Up")
         time.sleep(0.8)
 
-        # The first order's payment method: its list dropped down with the
-        # floating list combo's button, its text selected and "V" typed over
-        # it; Enter takes "Visa", and Tab leaves the last column for the next
-        # row, which posts.
+        # The first order's payment method: the last item of the floating
+        # list combo's drop-down, chosen with the mouse in this modal window;
+        # Tab leaves the last column for the next row, which posts.
         click(window, *SEEKORA_FIRST_PAYMENT)
         known = visible_windows(program.proc.pid)
         click(window, *SEEKORA_PAYMENT_BUTTON)
-        dropped_down(program, known, check, "the payment combo's button",
-                     os.path.join(shots, "15-seekora-payment-dropped.png"))
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "80", "V")
-        time.sleep(0.3)
-        xdotool("key", "Return")
-        time.sleep(0.3)
+        dropped = dropped_down(program, known, check, "the payment combo's button",
+                               os.path.join(shots, "15-seekora-payment-dropped.png"))
+        if dropped:
+            lw, lh = geometry(dropped)[2:]
+            click(dropped, lw // 2, lh - lh // 12)
+        check(dropped not in visible_windows(program.proc.pid), "the payment list stayed open after the click")
         xdotool("key", "Tab")
         time.sleep(0.8)
         Shot(window, os.path.join(shots, "15-seekora-orders-edited.png"))

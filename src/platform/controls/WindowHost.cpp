@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWindow>
 #include <QPainter>
 
 namespace {
@@ -259,6 +260,13 @@ bool TWindowHost::Translate(QEvent* event) {
         Deliver(nullptr, WM_MOVE, 0, MakeLParam(self->x(), self->y()));
         return r;
     }
+    // A pop-up (a drop-down, an enlarged picture) belongs to the window of
+    // the control that owns it: a modal window holding that control would
+    // otherwise block the pop-up's mouse input.
+    case QEvent::Show:
+        if (self->isWindow() && (self->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+            FollowOwnerWindow();
+        break;
     case QEvent::Enter:
         Deliver(nullptr, CM_MOUSEENTER, 0, 0);
         break;
@@ -285,6 +293,16 @@ bool TWindowHost::Translate(QEvent* event) {
         break;
     }
     return DefaultEvent(event);
+}
+
+void TWindowHost::FollowOwnerWindow() {
+    auto* owner = qobject_cast<TControl*>(FControl ? FControl->Owner() : nullptr);
+    if (!owner || !owner->Widget()) return;
+    QWindow* ownerWindow = owner->Widget()->window()->windowHandle();
+    QWidget* self = AsWidget();
+    self->winId(); // the pop-up's own window, created now if need be
+    if (ownerWindow && self->windowHandle() != ownerWindow)
+        self->windowHandle()->setTransientParent(ownerWindow);
 }
 
 bool TWindowHost::TranslateKey(QKeyEvent* e, TWinControl* control) {

@@ -33,6 +33,8 @@ private:
     bool TranslateKey(QKeyEvent* event, TWinControl* control);
     bool TranslateMouse(QEvent* event);
     bool TranslatePaint(QEvent* event);
+    // Makes a pop-up window transient for its owner control's window.
+    void FollowOwnerWindow();
     bool Deliver(QEvent* event, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result = nullptr);
 
     TControl* FControl;
