@@ -822,10 +822,13 @@ void TCustomIncCombo::SearchCycle(QChar& key) {
             if (FFound) {
                 NotifyChange();
             } else {
-                // No item starts so: the key is dropped, silently.
-                FFound = true;
+                // No item starts so: the key is dropped, silently. The text
+                // counts as found only when it still is an item; a text that
+                // was none stays unfound, so that leaving it takes nothing.
                 FSearchText = Text();
                 FindItem(true);
+                FFound = PrefixMatch(FSearchText, FMatchText, true) ||
+                         (FSearchText.isEmpty() && FCanBeBlank);
             }
         } else if (ParentIsGrid()) {
             NotifyChange();

@@ -327,6 +327,36 @@ bool TDataSet::Locate(const String& keyFields, const QVariant& keyValues, TLocat
     return false;
 }
 
+bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst) {
+    CheckBrowseMode();
+    if (!fromFirst) {
+        // At its end the dataset has no current record left to examine.
+        TRecordBuffer* current = ActiveBuffer();
+        if (FEof || !current || FRecordCount == 0) return false;
+        if (WithBuffer(current, dsFilter, [&] { return matches(); })) return true;
+    }
+    const TEngineRecord start =
+        fromFirst || FRecordCount == 0 ? TEngineRecord() : ActiveBuffer()->Rec;
+    std::vector<TEngineRecord> page = FCursor->Fetch(fromFirst ? nullptr : &start, true, 64);
+    while (!page.empty()) {
+        for (TEngineRecord& r : page) {
+            TRecordBuffer tmp;
+            tmp.Rec = r;
+            CalculateFields(tmp);
+            if (WithBuffer(&tmp, dsFilter, [&] { return matches(); })) {
+                BeforeScroll(this);
+                FillWindowAround(r, (FBufferCount - 1) / 2);
+                DataEvent(deDataSetChange, 0);
+                DoAfterScroll();
+                return true;
+            }
+        }
+        const TEngineRecord last = page.back();
+        page = FCursor->Fetch(&last, true, 1024);
+    }
+    return false;
+}
+
 void TDataSet::SetFilter(const String& value) {
     if (value == FFilterText) return;
     // A malformed expression, or one naming a field the dataset lacks, changes nothing.

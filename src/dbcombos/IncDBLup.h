@@ -1,0 +1,260 @@
+#pragma once
+// The lookup combo: an incremental-search combo whose items are the records
+// of a lookup dataset. Typing finds the first lookup record whose display
+// field starts with the text and shows it selected in a grid drop-down; when
+// the combo is bound to a data field, the chosen record's link value is
+// written into that field, and a value written from elsewhere is shown by
+// its lookup record's display text.
+
+#include "DBTables.h"
+#include "IncGrids.h"
+#include "IncMisc.h"
+
+class TCustomDBIncLookupCombo;
+
+using TSearchNotifyEvent = TEvent<TObject*, TDataSet*, String>;
+using TValidateEvent = TEvent<TObject*, TDataSet*, String, bool&>;
+using TNewRecordEvent = TEvent<TObject*, TDataSet*, String>;
+using TFilteredSearchEvent = TEvent<TCustomDBIncLookupCombo*, bool&>;
+
+class TCustomDBIncLookupCombo : public TCustomIncCombo, public TGridDropDownHost {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomDBIncLookupCombo(TComponent* AOwner);
+    ~TCustomDBIncLookupCombo() override;
+
+    // ---- Properties (published by TDBIncLookupCombo).
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* value);
+    const String& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const String& value);
+    TDataSource* LookupSource() const { return FLookupLink->DataSource(); }
+    void SetLookupSource(TDataSource* value);
+    const String& LinkField() const { return FLinkField; }
+    void SetLinkField(const String& value);
+    const String& LookupDisplay() const { return FLookupDisplay; }
+    void SetLookupDisplay(const String& value);
+    const String& LinkIndex() const { return FLinkIndex; }
+    void SetLinkIndex(const String& value);
+    const String& LookupIndex() const { return FLookupIndex; }
+    void SetLookupIndex(const String& value);
+    bool AutoSync() const { return FAutoSync; }
+    void SetAutoSync(bool value) { FAutoSync = value; }
+    bool ExtendedSearch() const { return FExtendedSearch; }
+    void SetExtendedSearch(bool value) { FExtendedSearch = value; }
+    bool FilteredSearch() const { return FFilteredSearch; }
+    void SetFilteredSearch(bool value);
+    bool SequentialLocate() const { return FSequentialLocate; }
+    void SetSequentialLocate(bool value) { FSequentialLocate = value; }
+    bool SequentialSearch() const { return FSequentialSearch; }
+    void SetSequentialSearch(bool value) { FSequentialSearch = value; }
+    TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
+    TIncGridParent* GridParent() const { return FGridParent.get(); }
+
+    TSearchNotifyEvent OnCustomLocate;
+    TSearchNotifyEvent OnCustomSearch;
+    TSearchNotifyEvent OnCustomSearchRec;
+    // Assign through SetOnFilteredSearch so the record filter follows.
+    TFilteredSearchEvent OnFilteredSearch;
+    TNewRecordEvent OnNewRecord;
+    TValidateEvent OnValidateLocate;
+    TValidateEvent OnValidateSearch;
+    template <class F> void SetOnFilteredSearch(F&& handler) {
+        OnFilteredSearch = std::forward<F>(handler);
+        UpdateFilter();
+    }
+
+    // ---- State.
+    TIncSearchFieldDataLink* DataLink() const { return FDataLink.get(); }
+    TLookupSourceDataLink* LookupLink() const { return FLookupLink.get(); }
+    TDropDownGrid* DropDownGrid() const { return FDropDownGrid; }
+    TField* Field() const { return FDataLink->Field(); }
+    TDataSet* LookupDataSet() const;
+    // The lookup field named first in LookupDisplay, when the dataset is open.
+    TField* DisplayField() const;
+    // The lookup field named by LinkField (else the display field).
+    TField* LinkFieldObject() const;
+    bool MatchValid() const { return FMatchValid; }
+    bool LinkEditsOnChange() const { return FLinkEditsOnChange; }
+    DBEngine::TFilterHandle FilterHandle() const { return FFilterHandle; }
+    // While OnFilteredSearch runs: the value of a field of the candidate
+    // record (which is not the dataset's current record).
+    QVariant FilterFieldValue(const String& fieldName) const;
+    const String& SavedIndexFieldNames() const { return FSavedIndexFieldNames; }
+    const String& SavedIndexName() const { return FSavedIndexName; }
+
+    // ---- The operations after those of every combo.
+    virtual void ActiveChange(TObject* sender);
+    virtual void DataChange(TObject* sender);
+    virtual void UpdateData(TObject* sender);
+    virtual void ShowCurrentLookup(TObject* sender);
+    void LookupActiveChanged(bool active) override;
+    virtual void LookupFieldsChanged();
+    virtual void CheckLookupFields();
+    virtual void DoCustomLocate(TDataSet* dataSet, const String& value);
+    virtual void DoCustomSearch(TDataSet* dataSet, const String& text);
+    virtual void DoCustomSearchRec(TDataSet* dataSet, const String& text);
+    virtual void UpdateFilter();
+    virtual DBEngine::TCursor* GetCursorHandle(TDataSet* dataSet);
+
+    // Searching and locating.
+    void FindItem(bool force) override;
+    bool LocateLinkValue();
+    void SaveIndex();
+    void RestoreIndex();
+    // Shows the bound field's value by its lookup record.
+    void ShowDataValue();
+
+    // ---- Overrides of the combo base.
+    void GetDisplayText(bool paintCopy, String& s) override;
+    void NotifyChange() override;
+    void SyncWithText(bool force) override;
+    void NewItem() override;
+    void CreateDropDown() override;
+    void ShowDropDown(TDropDownState state) override;
+    void HideDropDown() override;
+    void Undo() override;
+    TWinControl* GetDropDownControl() override;
+    TDropDownOptions* GetDropDownOptions() override;
+    bool HasDropDown() override;
+    bool CanModify() override;
+
+    void Loaded() override;
+    void WndProc(TMessage& message) override;
+
+    // ---- The grid drop-down's view of the combo.
+    TCustomIncCombo* HostCombo() override { return this; }
+    String HostLookupDisplay() const override { return FLookupDisplay; }
+    String HostRowValue() override;
+    bool HostMayHighlight() override { return Found() && FMatchValid; }
+    bool HostTrackedRowHighlighted(TDropDownGrid* grid, int dataRow) override;
+    String HostTrackingValue() override;
+    void HostEndTracking(TDropDownGrid* grid) override;
+    void HostTakeRecord(TDropDownGrid* grid) override { ShowCurrentLookup(grid); }
+    void LookupDataSetChanged() override;
+    void LookupLayoutChanged() override;
+
+protected:
+    void CreateWnd() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    // Rows the drop-down can show: MaxRows (1 for 0), at most the records
+    // its data link holds.
+    int DropDownRowCount() const;
+    bool Destroying() const;
+    // The search of one key on the table's index (FindItem step "index search").
+    void IndexSearch(TTable* table, TField* display, const String& key, bool& indexChanged,
+                     bool& hasRange);
+    // Puts the master's values into the detail's key buffer.
+    void SetMasterKeyFields(TTable* table);
+    // Re-applies the range of a table whose index a search switched, and
+    // finds the current record again in the restored order.
+    void ReapplyRange(TTable* table, bool keepRecord);
+    // The search cycle's candidate check, with OnValidateSearch.
+    bool CheckCandidate(TDataSet* ds, TField* display, const String& value);
+    // Whether the located record passes OnValidateLocate, moving on to the
+    // next record with the same link value while it does not.
+    bool ValidateLocated(TDataSet* ds, TField* link, const String& value);
+    void ExitMessage(TMessage& message);
+    // After NewItem: whether the text now leads to a lookup record.
+    void FindNewItem();
+    // The record filter's verdict on a candidate record: 1 to accept.
+    int FilterRecordCallback(void* clientData, const TRecordBuffer* buffer);
+
+    std::unique_ptr<TIncSearchFieldDataLink> FDataLink;
+    std::unique_ptr<TLookupSourceDataLink> FLookupLink;
+    std::unique_ptr<TDBDropDownOptions> FDropDownOptions;
+    std::unique_ptr<TIncGridParent> FGridParent;
+    TDropDownGrid* FDropDownGrid = nullptr;
+    String FLinkField;
+    String FLookupDisplay;
+    String FLinkIndex;
+    String FLookupIndex;
+    bool FAutoSync = false;
+    bool FExtendedSearch = false;
+    bool FFilteredSearch = false;
+    bool FSequentialLocate = false;
+    bool FSequentialSearch = false;
+    bool FMatchValid = true;
+    bool FLinkEditsOnChange = true;
+    DBEngine::TFilterHandle FFilterHandle = 0;
+    const TRecordBuffer* FFilterRecordBuffer = nullptr;
+    String FSavedIndexFieldNames;
+    String FSavedIndexName;
+    DBEngine::TCursor* FFilterCursor = nullptr; // the cursor that holds FFilterHandle
+    bool FDestroying = false;
+    bool FInNotifyChange = false;
+    bool FInFieldsChanged = false;
+    // Owned for the combo's whole life; nothing reads them.
+    std::vector<char> FScratch = std::vector<char>(256);
+    TParam FValue;
+};
+
+class TDBIncLookupCombo : public TCustomDBIncLookupCombo {
+    Q_OBJECT
+    Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
+    Q_CLASSINFO("default:AutoDropDown", "adNever")
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
+    Q_CLASSINFO("default:AutoSelect", "True")
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(bool AutoSync READ AutoSync WRITE SetAutoSync)
+    Q_CLASSINFO("default:AutoSync", "False")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
+    Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    Q_PROPERTY(bool CanBeBlank READ CanBeBlank WRITE SetCanBeBlank)
+    Q_CLASSINFO("default:CanBeBlank", "False")
+    Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_CLASSINFO("default:CharCase", "ecNormal")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TDBDropDownOptions* DropDownOptions READ DropDownOptions)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_CLASSINFO("default:Enabled", "True")
+    Q_PROPERTY(bool ExtendedSearch READ ExtendedSearch WRITE SetExtendedSearch)
+    Q_CLASSINFO("default:ExtendedSearch", "False")
+    Q_PROPERTY(bool FilteredSearch READ FilteredSearch WRITE SetFilteredSearch)
+    Q_CLASSINFO("default:FilteredSearch", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(TIncGridParent* GridParent READ GridParent)
+    Q_PROPERTY(QString LinkField READ LinkField WRITE SetLinkField)
+    Q_PROPERTY(QString LinkIndex READ LinkIndex WRITE SetLinkIndex)
+    Q_PROPERTY(QString LookupDisplay READ LookupDisplay WRITE SetLookupDisplay)
+    Q_PROPERTY(QString LookupIndex READ LookupIndex WRITE SetLookupIndex)
+    Q_PROPERTY(TDataSource* LookupSource READ LookupSource WRITE SetLookupSource)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(bool SequentialLocate READ SequentialLocate WRITE SetSequentialLocate)
+    Q_CLASSINFO("default:SequentialLocate", "False")
+    Q_PROPERTY(bool SequentialSearch READ SequentialSearch WRITE SetSequentialSearch)
+    Q_CLASSINFO("default:SequentialSearch", "False")
+    Q_PROPERTY(
+        IncBase::TShowComboButton ShowComboButton READ ShowComboButton WRITE SetShowComboButton)
+    Q_CLASSINFO("default:ShowComboButton", "scAlways")
+    Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
+    Q_CLASSINFO("default:Style", "csIncSearch")
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_CLASSINFO("default:Visible", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBIncLookupCombo(TComponent* AOwner);
+};
+
+void RegisterDBLookupComboClasses();

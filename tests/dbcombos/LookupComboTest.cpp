@@ -1,0 +1,1 @@
+#include "LookupTestSupport.h"
