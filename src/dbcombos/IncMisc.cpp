@@ -283,6 +283,9 @@ void TDropDownGrid::WndProc(TMessage& m) {
     case WM_SIZE: {
         TCustomDBGrid::WndProc(m);
         SetColumnAttributes();
+        // The columns fit beside the scroll bar: none is scrolled away, also
+        // when the grid was narrower a moment ago.
+        SetLeftCol(0);
         return;
     }
     case WM_LBUTTONUP: {
@@ -332,11 +335,13 @@ bool PrintableAscii(QStringView s) {
     return true;
 }
 
-// The locale's comparison, equal or not. Printable ASCII text compares
-// equal without regard to case exactly when its letters folded to upper
-// case are equal (the locale orders every other printable ASCII character
-// apart), so that case is decided without the collator.
-bool SameText(const String& a, QStringView b, bool caseInsensitive) {
+} // namespace
+
+// Printable ASCII text compares equal without regard to case exactly when
+// its letters folded to upper case are equal (the locale orders every other
+// printable ASCII character apart), so that case is decided without the
+// collator.
+bool SameLocateText(const String& a, QStringView b, bool caseInsensitive) {
     if (!caseInsensitive) return AnsiCompareStr(a, b.toString()) == 0;
     if (a.size() == b.size() && PrintableAscii(a) && PrintableAscii(b)) {
         for (qsizetype i = 0; i < a.size(); ++i) {
@@ -349,7 +354,6 @@ bool SameText(const String& a, QStringView b, bool caseInsensitive) {
     }
     return AnsiCompareText(a, b.toString()) == 0;
 }
-} // namespace
 
 bool ScanLocate(TDataSet* dataSet, const String& fieldName, const String& value,
                 TLocateOptions options, bool fromFirst) {
@@ -363,7 +367,7 @@ bool ScanLocate(TDataSet* dataSet, const String& fieldName, const String& value,
             const String s = field->AsString();
             QStringView compared(s);
             if (partial) compared = compared.left(value.size());
-            return SameText(value, compared, caseInsensitive);
+            return SameLocateText(value, compared, caseInsensitive);
         },
         fromFirst);
 }

@@ -174,6 +174,10 @@ protected:
 bool ScanLocate(TDataSet* dataSet, const String& fieldName, const String& value,
                 TLocateOptions options, bool fromFirst);
 
+// Whether two texts are equal by the locale's comparison, with or without
+// regard to case, as Locate and ScanLocate compare them.
+bool SameLocateText(const String& a, QStringView b, bool caseInsensitive);
+
 // Whether `fieldName` may key a search in the dataset's current index: it is
 // the index's first field, or, for a detail table, any of its fields.
 bool FieldLeadsIndex(TDataSet* dataSet, const String& fieldName);
