@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev
-  libsqlite3-dev
+  libsqlite3-dev libqt6sql6-sqlite
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-apps python3 openbox imagemagick
   clang libclang-rt-14-dev
