@@ -181,6 +181,58 @@ TEST_F(LookupTest, FilteredSearchHidesRejectedRecordsButStillShowsAStoredOne) {
     EXPECT_EQ(count, kVenueCount);
 }
 
+// ---- Extended numeric search and the empty text ----------------------------------
+
+TEST_F(LookupTest, ExtendedSearchFindsNumbersByTheirLeadingDigits) {
+    struct Case {
+        const char* what;
+        bool extended;
+        int displayWidth; // of Capacity; -1 for its default
+        const char* text;
+        const char* match; // empty: nothing found
+    };
+    const Case cases[] = {
+        {"12 finds 12000 through 120, 1200", true, -1, "12", "12000"},
+        {"8 finds 80 at once", true, -1, "8", "80"},
+        {"without ExtendedSearch the nearest number is no match", false, -1, "12", ""},
+        {"the extension stops at the display width", true, 4, "12", ""},
+        {"a number grown out of range ends the extension quietly", true, -1, "13", ""},
+    };
+    combo->SetLookupDisplay("Capacity;Venue");
+    combo->SetLookupIndex("ByCapacity");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        combo->SetExtendedSearch(c.extended);
+        venues->FieldByName("Capacity")->SetDisplayWidth(c.displayWidth);
+        combo->Search(QString::fromLatin1(c.text), true);
+        EXPECT_EQ(combo->MatchText(), QString::fromLatin1(c.match));
+        EXPECT_EQ(venues->IndexName(), String());
+    }
+}
+
+TEST_F(LookupTest, AnEmptyTextLeavesTheLookupOnItsFirstRecord) {
+    venues->Locate("VenueNo", 5, {});
+    combo->Search("", true);
+    EXPECT_EQ(LookupNo(), 1);
+    venues->Locate("VenueNo", 5, {});
+    combo->SetStyle(IncBase::csIncSearchEdit);
+    combo->Search("", true);
+    EXPECT_EQ(LookupNo(), 5);
+}
+
+TEST_F(LookupTest, AutoSyncFollowsTheLookupTableOnlyWithTheFocus) {
+    combo->SetDataSource(nullptr);
+    combo->SetDataField("");
+    combo->SetAutoSync(true);
+    Show();
+    Focus(other);
+    venues->Locate("VenueNo", 7, {});
+    EXPECT_NE(combo->Text(), "Zenith");
+    Focus(combo);
+    venues->Locate("VenueNo", 4, {});
+    EXPECT_EQ(combo->Text(), "Cathedral Square");
+}
+
 // ---- The lookup table after a search ----------------------------------------------
 
 TEST_F(LookupTest, EverySearchGivesTheTableBackItsIndexAndAFailedOneItsPosition) {
