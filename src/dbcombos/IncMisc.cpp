@@ -362,6 +362,18 @@ bool ScanLocate(TDataSet* dataSet, const String& fieldName, const String& value,
     TField* field = dataSet->FieldByName(fieldName);
     const bool partial = options.Contains(loPartialKey);
     const bool caseInsensitive = options.Contains(loCaseInsensitive);
+    // For printable ASCII text the engine skips rows that cannot match; the
+    // comparison below still decides each row it reads, so the record found
+    // is the one a scan of every row finds.
+    DBEngine::TTextPrefilter prefilter;
+    const bool prefiltered = field->DataType() == ftString && field->FieldNo() > 0 &&
+                             !value.isEmpty() && PrintableAscii(value);
+    if (prefiltered) {
+        prefilter.Field = field->FieldNo() - 1;
+        prefilter.Length = partial ? int(value.size()) : 0;
+        prefilter.NoCase = caseInsensitive;
+        prefilter.Value = value;
+    }
     return dataSet->LocateRecord(
         [&] {
             const String s = field->AsString();
@@ -369,7 +381,7 @@ bool ScanLocate(TDataSet* dataSet, const String& fieldName, const String& value,
             if (partial) compared = compared.left(value.size());
             return SameLocateText(value, compared, caseInsensitive);
         },
-        fromFirst);
+        fromFirst, prefiltered ? &prefilter : nullptr);
 }
 
 bool FieldLeadsIndex(TDataSet* dataSet, const String& fieldName) {

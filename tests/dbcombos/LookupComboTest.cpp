@@ -417,6 +417,43 @@ TEST_F(LookupTest, FieldLeadsIndexAcceptsTheFirstIndexFieldOnly) {
     EXPECT_FALSE(FieldLeadsIndex(venueQuery, "VenueNo"));
 }
 
+// The engine skips rows that cannot match before they are read; the record
+// found must be the one a comparison of every row in order finds, also for
+// texts with characters outside printable ASCII.
+TEST_F(LookupTest, ScanLocateFindsWhatComparingEveryRowFinds) {
+    const char16_t* tricky[] = {
+        u"\uFF22ay Lodge",  u"B\u0001ay Club", u"B\u00E4y Inn", u"bay\tHouse", u"BAY",
+        u"\u212Aelvin Hall"};
+    int no = -10; // before every other venue in the primary index
+    for (const char16_t* name : tricky) {
+        venues->Append();
+        venues->FieldByName("VenueNo")->SetAsInteger(no++);
+        venues->FieldByName("Venue")->SetAsString(QString::fromUtf16(name));
+        venues->Post();
+    }
+    const TLocateOptions optionSets[] = {
+        {loCaseInsensitive, loPartialKey}, {loPartialKey}, {loCaseInsensitive}, {}};
+    const char* values[] = {"bay",         "BAY", "Bay ",   "b", "bay\tH",
+                            "Bay Theatre", "kel", "KELVIN", "zz"};
+    for (const TLocateOptions& options : optionSets)
+        for (const char* v : values) {
+            const String value = QString::fromLatin1(v);
+            SCOPED_TRACE(v);
+            int expected = 0;
+            for (venues->First(); !venues->Eof() && !expected; venues->Next()) {
+                String s = venues->FieldByName("Venue")->AsString();
+                if (options.Contains(loPartialKey)) s = s.left(value.size());
+                const int c = options.Contains(loCaseInsensitive) ? AnsiCompareText(value, s)
+                                                                  : AnsiCompareStr(value, s);
+                if (c == 0) expected = venues->FieldByName("VenueNo")->AsInteger();
+            }
+            venues->First();
+            const bool found = ScanLocate(venues, "Venue", value, options, true);
+            EXPECT_EQ(found, expected != 0);
+            if (found) EXPECT_EQ(LookupNo(), expected);
+        }
+}
+
 // The scan decides printable ASCII without the collator; both must agree.
 TEST(LocateTextTest, PrintableAsciiComparesAsTheLocaleDoes) {
     for (ushort a = 0x20; a <= 0x7E; ++a)

@@ -458,8 +458,11 @@ public:
     // Moves to the first record, in the dataset's order, for which `matches`
     // holds while the fields read that record: from the first record, or
     // from the current one (included). Records are read in pages, not one
-    // Next at a time; without a match the dataset stays where it was.
-    bool LocateRecord(const std::function<bool()>& matches, bool fromFirst);
+    // Next at a time; without a match the dataset stays where it was. A
+    // prefilter lets the engine skip rows that cannot match; `matches`
+    // still decides every row it reads.
+    bool LocateRecord(const std::function<bool()>& matches, bool fromFirst,
+                      const DBEngine::TTextPrefilter* prefilter = nullptr);
     const String& Filter() const { return FFilterText; }
     void SetFilter(const String& value);
     bool Filtered() const { return FFiltered; }

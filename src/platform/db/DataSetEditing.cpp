@@ -2,6 +2,9 @@
 #include "DBFilter.h"
 #include "DBInternal.h"
 
+#include <QScopeGuard>
+#include <optional>
+
 using namespace DBEngine;
 using DBDetail::IsNullV;
 
@@ -327,7 +330,8 @@ bool TDataSet::Locate(const String& keyFields, const QVariant& keyValues, TLocat
     return false;
 }
 
-bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst) {
+bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst,
+                            const DBEngine::TTextPrefilter* prefilter) {
     CheckBrowseMode();
     if (!fromFirst) {
         // At its end the dataset has no current record left to examine.
@@ -337,24 +341,33 @@ bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst
     }
     const TEngineRecord start =
         fromFirst || FRecordCount == 0 ? TEngineRecord() : ActiveBuffer()->Rec;
-    std::vector<TEngineRecord> page = FCursor->Fetch(fromFirst ? nullptr : &start, true, 64);
-    while (!page.empty()) {
-        for (TEngineRecord& r : page) {
-            TRecordBuffer tmp;
-            tmp.Rec = r;
-            CalculateFields(tmp);
-            if (WithBuffer(&tmp, dsFilter, [&] { return matches(); })) {
-                BeforeScroll(this);
-                FillWindowAround(r, (FBufferCount - 1) / 2);
-                DataEvent(deDataSetChange, 0);
-                DoAfterScroll();
-                return true;
+    std::optional<TEngineRecord> found;
+    {
+        FCursor->SetTextPrefilter(prefilter);
+        auto off = qScopeGuard([this] { FCursor->SetTextPrefilter(nullptr); });
+        TReadTransaction rt(FCursor->Database());
+        std::vector<TEngineRecord> page = FCursor->Fetch(fromFirst ? nullptr : &start, true, 64);
+        while (!page.empty() && !found) {
+            for (TEngineRecord& r : page) {
+                TRecordBuffer tmp;
+                tmp.Rec = r;
+                CalculateFields(tmp);
+                if (WithBuffer(&tmp, dsFilter, [&] { return matches(); })) {
+                    found = std::move(r);
+                    break;
+                }
             }
+            if (found) break;
+            const TEngineRecord last = page.back();
+            page = FCursor->Fetch(&last, true, 1024);
         }
-        const TEngineRecord last = page.back();
-        page = FCursor->Fetch(&last, true, 1024);
     }
-    return false;
+    if (!found) return false;
+    BeforeScroll(this);
+    FillWindowAround(*found, (FBufferCount - 1) / 2);
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+    return true;
 }
 
 void TDataSet::SetFilter(const String& value) {

@@ -494,6 +494,41 @@ String TDatabase::DatabaseFileName() {
 TDatabase::TDatabase(const String& directory) : FDirectory(directory) {
 }
 
+namespace {
+// text_prefilter(text, length, nocase, value): whether a row's text can
+// meet a TTextPrefilter. The first `length` characters of the text (all of
+// it for 0) equal the printable ASCII `value`, without regard to ASCII case
+// when `nocase`; with `nocase` a text holding any other character there is
+// a candidate too, for the caller to decide.
+void TextPrefilterFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* text = sqlite3_value_text(argv[0]);
+    if (!text) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const int length = sqlite3_value_int(argv[1]);
+    const bool noCase = sqlite3_value_int(argv[2]) != 0;
+    const auto* value = sqlite3_value_text(argv[3]);
+    const int valueLength = sqlite3_value_bytes(argv[3]);
+    int n = 0;
+    for (; (length == 0 || n < length) && text[n]; ++n)
+        if (text[n] < 0x20 || text[n] > 0x7E) {
+            sqlite3_result_int(context, noCase ? 1 : 0);
+            return;
+        }
+    bool equal = value && n == valueLength;
+    for (int i = 0; equal && i < n; ++i) {
+        unsigned char a = text[i], b = value[i];
+        if (noCase) {
+            if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+            if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+        }
+        equal = a == b;
+    }
+    sqlite3_result_int(context, equal ? 1 : 0);
+}
+} // namespace
+
 void TDatabase::OpenFile(bool create) {
     const String path = QDir(FDirectory).filePath(DatabaseFileName());
     if (!create && !QFileInfo::exists(path)) return; // no database: no tables
@@ -520,6 +555,10 @@ void TDatabase::OpenFile(bool create) {
         FHandle = nullptr;
     });
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), FDirectory);
+    Check(sqlite3_create_function_v2(FHandle, "text_prefilter", 4,
+                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                     TextPrefilterFunction, nullptr, nullptr, nullptr),
+          FDirectory);
     if (create) {
         // Journal mode is stored in the file: only a database being created is switched.
         Exec(QStringLiteral("PRAGMA journal_mode=WAL"), FDirectory);

@@ -245,6 +245,19 @@ using TFilterCallback =
     std::function<int(void* clientData, const TEngineRecord& record, qint64 physRecNo)>;
 using TFilterHandle = int;
 
+// A condition on one text field that SQLite tests before a row is read, so
+// that a search over many rows reads only its candidates. It holds for every
+// row whose first Length characters (the whole value for Length 0) equal
+// Value — without regard to ASCII case with NoCase — and, with NoCase, also
+// for every row whose compared text holds a character outside printable
+// ASCII; the caller decides those rows itself. Value is printable ASCII.
+struct TTextPrefilter {
+    int Field = -1;
+    int Length = 0;
+    bool NoCase = false;
+    String Value;
+};
+
 // What every cursor offers the datasets.
 class TCursor {
 public:
@@ -278,6 +291,10 @@ public:
     virtual bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
         return !HasActiveFilters();
     }
+
+    // Rows that cannot meet the prefilter are skipped while it is set
+    // (null: none). Cursors that cannot test it in SQL ignore it.
+    virtual void SetTextPrefilter(const TTextPrefilter* prefilter) {}
 
     // Record filters with callbacks: lower priorities run first; a filter
     // takes part only while active.
@@ -359,6 +376,7 @@ public:
     bool FetchBookmark(qint64 bookmark, TEngineRecord& record) override;
     qint64 RecordCount() override;
     bool CanModify() const override { return !FReadOnly; }
+    void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
 
     // The first record whose key prefix equals `key` (exact) or is >= it
@@ -406,6 +424,8 @@ private:
     // The statements of the current order, by the shape of the walk they do.
     std::map<std::string, std::unique_ptr<TStatement>> FSeeks;
     std::unique_ptr<TStatement> FByRowId;
+    String FPrefilterSql; // the prefilter's condition, empty when none
+    TValue FPrefilterValue;
 };
 
 // The result of an SQL statement with bound parameters. A single-table

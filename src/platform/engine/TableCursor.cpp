@@ -243,6 +243,7 @@ String TTableCursor::SeekSql(const TSeek& seek, bool forward) const {
         conds << KeyExpr(at) + QStringLiteral(" IS NULL");
         break;
     }
+    if (!FPrefilterSql.isEmpty()) conds << FPrefilterSql;
     const String dir = forward ? String() : QStringLiteral(" DESC");
     QStringList order;
     for (int i = 0; i < int(FKeyFields.size()); ++i)
@@ -257,7 +258,8 @@ String TTableCursor::SeekSql(const TSeek& seek, bool forward) const {
 
 TStatement& TTableCursor::SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
                                         bool forward) {
-    auto& slot = FSeeks[shape];
+    auto& slot =
+        FSeeks[FPrefilterSql.isEmpty() ? shape : shape + '|' + FPrefilterSql.toStdString()];
     if (!slot) {
         String sql;
         if (seeks.size() == 1) {
@@ -323,6 +325,7 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
         const TSeekBound b = seeks[s].Bound;
         if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
             st.Bind(at++, bounds[s]);
+        if (!FPrefilterSql.isEmpty()) st.Bind(at++, FPrefilterValue);
         st.Bind(at++, qint64(count));
     }
     if (seeks.size() > 1) st.Bind(at, qint64(count));
@@ -372,6 +375,20 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
         if (int(rows.size()) < batch) break;
     }
     return out;
+}
+
+void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
+    FPrefilterSql.clear();
+    FPrefilterValue = TValue();
+    if (!prefilter || prefilter->Field < 0 || prefilter->Field >= int(FSchema.Fields.size()) ||
+        FSchema.Fields[size_t(prefilter->Field)].Type != ftString)
+        return;
+    // The database's text_prefilter function tests each row in one pass.
+    FPrefilterSql = QStringLiteral("text_prefilter(%1, %2, %3, ?)")
+                        .arg(QuoteIdent(FSchema.Fields[size_t(prefilter->Field)].Name))
+                        .arg(std::max(0, prefilter->Length))
+                        .arg(prefilter->NoCase ? 1 : 0);
+    FPrefilterValue = TValue(prefilter->Value);
 }
 
 bool TTableCursor::FetchBookmark(qint64 bookmark, TEngineRecord& record) {
