@@ -121,10 +121,6 @@ void TDropDownGrid::CreateParams(TCreateParams& params) {
     if (NewStyleControls()) params.ExStyle |= WS_EX_TOOLWINDOW;
 }
 
-void TDropDownGrid::CreateWnd() {
-    TCustomDBGrid::CreateWnd();
-}
-
 void TDropDownGrid::Detach() {
     KillTimer(this, kAutoScrollTimer);
     if (FCaptured) {

@@ -117,7 +117,6 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void CreateWnd() override;
     void DefineFieldMap() override;
     void SetColumnAttributes() override;
     bool HighlightCell(int dataCol, int dataRow, const String& value,

@@ -4,6 +4,7 @@
 #include "LookupTestSupport.h"
 
 #include "DBGrids.h"
+#include "FormStream.h"
 
 #include <QDir>
 
@@ -82,6 +83,78 @@ TEST_F(LookupGridTest, TheGridsOwnEditingOptionsDecideWhetherItCanChange) {
         grid->SetOptions(o);
         EXPECT_EQ(combo->CanModify(), c.canModify);
     }
+}
+
+} // namespace
+
+namespace {
+
+const char* const kLookupForm = R"(object LookupForm: TForm
+  Left = 80
+  Top = 60
+  Width = 560
+  Height = 360
+  object Venues: TTable
+    TableName = 'Venues'
+  end
+  object VenueSource: TDataSource
+    DataSet = Venues
+  end
+  object Events: TTable
+    TableName = 'Events'
+  end
+  object EventSource: TDataSource
+    DataSet = Events
+  end
+  object Grid: TDBGrid
+    Left = 10
+    Top = 50
+    Width = 520
+    Height = 250
+    DataSource = EventSource
+  end
+  object DBIncLookupCombo1: TDBIncLookupCombo
+    Left = 10
+    Top = 10
+    Width = 180
+    DataSource = EventSource
+    DataField = 'VenueNo'
+    LookupSource = VenueSource
+    LinkField = 'VenueNo'
+    LookupDisplay = 'Venue;Capacity'
+    SequentialSearch = True
+    DropDownOptions.Titles = True
+    GridParent.Grid = Grid
+    GridParent.Field = 'VenueNo'
+  end
+end
+)";
+
+// The settings a form resource gives the combo, as the demo's grid page
+// will: read, hosted over the grid once loaded, and written back.
+TEST_F(LookupTest, AFormResourceHostsTheComboOverTheGridColumn) {
+    RegisterClasses<TForm, TTable, TDataSource, TDBGrid>();
+    TForm read(nullptr);
+    ReadComponentFromText(&read, kLookupForm, "LookupForm.form");
+    auto* lookup = qobject_cast<TDBIncLookupCombo*>(read.FindComponent("DBIncLookupCombo1"));
+    auto* g = qobject_cast<TDBGrid*>(read.FindComponent("Grid"));
+    ASSERT_TRUE(lookup && g);
+    EXPECT_EQ(lookup->LookupDisplay(), "Venue;Capacity");
+    EXPECT_TRUE(lookup->SequentialSearch());
+    EXPECT_TRUE(lookup->DropDownOptions()->Titles());
+    EXPECT_EQ(lookup->GridParent()->Grid(), g);
+    EXPECT_TRUE(lookup->GridParent()->Active());
+    for (const char* name : {"Venues", "Events"}) {
+        auto* t = qobject_cast<TTable*>(read.FindComponent(name));
+        t->SetDatabaseName(dir.path());
+        t->Open();
+    }
+    const String written = WriteComponentToText(&read);
+    EXPECT_TRUE(written.contains("DropDownOptions.Titles = True"));
+    EXPECT_TRUE(written.contains("GridParent.Field = 'VenueNo'"));
+    EXPECT_TRUE(written.contains("LookupDisplay = 'Venue;Capacity'"));
+    EXPECT_FALSE(written.contains("AutoSync")); // defaults are left out
+    EXPECT_FALSE(written.contains("DropDownOptions.ColLines"));
 }
 
 } // namespace
