@@ -5,7 +5,7 @@
 // a QSqlQueryModel of the same table. Also the sequential-scan strategy for
 // a prefix whose first match is the table's last row, and the resident size
 // of the process after opening the combo over the smallest and the largest
-// table.
+// table. Times are wall-clock: what the user waits.
 #include "BenchReport.h"
 #include "IncDBLup.h"
 
@@ -259,22 +259,26 @@ BENCHMARK(BM_LookupIndexKeystroke)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupScanKeystroke)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QCompleterFirstKeystroke)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(3)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QCompleterKeystroke)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Resident size of the process in kilobytes.
@@ -296,7 +300,7 @@ long ResidentAfterOpening(int rows) {
 }
 
 double PerKeyMs(const TSummaryReporter& r, const std::string& name) {
-    const TSummaryReporter::Result* result = r.Find(name);
+    const TSummaryReporter::Result* result = r.Find(name + "/real_time");
     if (!result) return -1;
     auto it = result->Counters.find("us_per_key");
     return it == result->Counters.end() ? -1 : it->second * 1e3;
