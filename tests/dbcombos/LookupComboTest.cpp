@@ -450,7 +450,9 @@ TEST_F(LookupTest, ScanLocateFindsWhatComparingEveryRowFinds) {
             venues->First();
             const bool found = ScanLocate(venues, "Venue", value, options, true);
             EXPECT_EQ(found, expected != 0);
-            if (found) EXPECT_EQ(LookupNo(), expected);
+            if (found) {
+                EXPECT_EQ(LookupNo(), expected);
+            }
         }
 }
 
