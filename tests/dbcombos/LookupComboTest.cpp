@@ -10,35 +10,35 @@ namespace {
 // ---- Property errors --------------------------------------------------------------
 
 TEST_F(LookupTest, IndexNamesOnAQueryLookupRaiseTheirMessagesAndStayEmpty) {
+    enum Name { LookupIndex, LinkIndex };
     struct Case {
         const char* what;
-        void (TDBIncLookupCombo::*set)(const String&);
-        const String& (TDBIncLookupCombo::*get)() const;
+        Name name;
         const char* value;
         const char* message; // empty: no error
     };
     const Case cases[] = {
-        {"LookupIndex on a query", &TDBIncLookupCombo::SetLookupIndex,
-         &TDBIncLookupCombo::LookupIndex, "ByVenue",
+        {"LookupIndex on a query", LookupIndex, "ByVenue",
          "LookupIndex is not used when LookupSource Dataset inherits from TQuery."},
-        {"LinkIndex on a query", &TDBIncLookupCombo::SetLinkIndex, &TDBIncLookupCombo::LinkIndex,
-         "ByVenue", "LinkIndex is not used when LookupSource Dataset inherits from TQuery."},
-        {"an empty LookupIndex never raises", &TDBIncLookupCombo::SetLookupIndex,
-         &TDBIncLookupCombo::LookupIndex, "", ""},
-        {"an empty LinkIndex never raises", &TDBIncLookupCombo::SetLinkIndex,
-         &TDBIncLookupCombo::LinkIndex, "", ""},
+        {"LinkIndex on a query", LinkIndex, "ByVenue",
+         "LinkIndex is not used when LookupSource Dataset inherits from TQuery."},
+        {"an empty LookupIndex never raises", LookupIndex, "", ""},
+        {"an empty LinkIndex never raises", LinkIndex, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseQuery();
         String message;
         try {
-            (combo->*c.set)(QString::fromLatin1(c.value));
+            if (c.name == LookupIndex)
+                combo->SetLookupIndex(QString::fromLatin1(c.value));
+            else
+                combo->SetLinkIndex(QString::fromLatin1(c.value));
         } catch (const EInvalidOperation& e) {
             message = e.Message();
         }
         EXPECT_EQ(message, QString::fromLatin1(c.message));
-        EXPECT_EQ((combo->*c.get)(), String());
+        EXPECT_EQ(c.name == LookupIndex ? combo->LookupIndex() : combo->LinkIndex(), String());
     }
     // On a table the names are stored; a query source assigned later empties them.
     UseTable();
@@ -450,7 +450,9 @@ TEST_F(LookupTest, ScanLocateFindsWhatComparingEveryRowFinds) {
             venues->First();
             const bool found = ScanLocate(venues, "Venue", value, options, true);
             EXPECT_EQ(found, expected != 0);
-            if (found) EXPECT_EQ(LookupNo(), expected);
+            if (found) {
+                EXPECT_EQ(LookupNo(), expected);
+            }
         }
 }
 
