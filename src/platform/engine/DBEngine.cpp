@@ -1040,10 +1040,22 @@ struct TCursor::TWriteSql {
     }
 };
 
+namespace {
+// Cursors live on the user-interface thread only.
+int gOpenCursors = 0;
+} // namespace
+
 TCursor::TCursor(TDatabasePtr db) : FDb(std::move(db)) {
+    ++gOpenCursors;
 }
 
-TCursor::~TCursor() = default;
+TCursor::~TCursor() {
+    --gOpenCursors;
+}
+
+int TCursor::OpenCount() {
+    return gOpenCursors;
+}
 
 TFilterHandle TCursor::AddFilter(void* clientData, int priority, TFilterCallback callback) {
     const TFilterHandle h = FNextFilter++;

@@ -267,6 +267,9 @@ public:
 
     TDatabase* Database() const { return FDb.get(); }
     const TTableSchema& Schema() const { return FSchema; }
+    // How many cursors are open in this process: what a component that
+    // opens cursors of its own is checked against for leaks.
+    static int OpenCount();
 
     // Up to `count` records after (forward) or before `from`, or from the
     // beginning (end) when `from` is null, skipping records the filters reject.

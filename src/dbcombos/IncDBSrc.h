@@ -1,0 +1,226 @@
+#pragma once
+// The search combo: an incremental-search combo that navigates a dataset by
+// typing. Its items are the records of the searched dataset
+// (LookupSource.DataSet) and its text is the current record's display field.
+//
+// It searches and drops down on a private clone of the searched dataset (a
+// second open cursor on the same table or query, with the same filter, range
+// and index), so that typing never moves the searched dataset nor disturbs
+// the controls bound to it. Choosing a record (Enter, a click in the
+// drop-down, an arrow key in the open drop-down, or leaving the combo on a
+// found record) moves the searched dataset there and every control bound to
+// it follows; when the searched dataset moves by other means the clone
+// follows it.
+
+#include "DBTables.h"
+#include "IncMisc.h"
+
+using TSearchNotifyEvent = TEvent<TObject*, TDataSet*, String>;
+using TValidateEvent = TEvent<TObject*, TDataSet*, String, bool&>;
+using TNewRecordEvent = TEvent<TObject*, TDataSet*, String>;
+
+class TCustomDBIncSearchCombo : public TCustomIncCombo, public TGridDropDownHost {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomDBIncSearchCombo(TComponent* AOwner);
+    ~TCustomDBIncSearchCombo() override;
+
+    // ---- Properties (published by TDBIncSearchCombo).
+    TDataSource* LookupSource() const { return FLookupLink->DataSource(); }
+    void SetLookupSource(TDataSource* value);
+    const String& LookupDisplay() const { return FLookupDisplay; }
+    void SetLookupDisplay(const String& value);
+    const String& LookupIndex() const { return FLookupIndex; }
+    void SetLookupIndex(const String& value);
+    bool AutoInsert() const { return FAutoInsert; }
+    void SetAutoInsert(bool value) { FAutoInsert = value; }
+    bool AutoSuppressCancel() const { return FAutoSuppressCancel; }
+    void SetAutoSuppressCancel(bool value) { FAutoSuppressCancel = value; }
+    bool ExtendedSearch() const { return FExtendedSearch; }
+    void SetExtendedSearch(bool value) { FExtendedSearch = value; }
+    bool SequentialSearch() const { return FSequentialSearch; }
+    void SetSequentialSearch(bool value) { FSequentialSearch = value; }
+    TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
+
+    TSearchNotifyEvent OnCustomSearch;
+    TSearchNotifyEvent OnCustomSearchRec;
+    TNewRecordEvent OnNewRecord;
+    TValidateEvent OnValidateSearch;
+
+    // ---- State.
+    TIncSearchFieldDataLink* DataLink() const { return FDataLink.get(); }
+    TLookupSourceDataLink* LookupLink() const { return FLookupLink.get(); }
+    TDropDownGrid* DropDownGrid() const { return FDropDownGrid; }
+    // The searched dataset.
+    TDataSet* SearchedDataSet() const;
+    TDataSource* CloneSource() const { return FCloneSource; }
+    TDataSet* CloneDataSet() const { return FCloneSource ? FCloneSource->DataSet() : nullptr; }
+    // The clone's field named first in LookupDisplay, while the clone is open.
+    TField* DisplayField() const;
+    const String& SyncedText() const { return FSyncedText; }
+    bool InsertStarted() const { return FInsertStarted; }
+    bool EditStarted() const { return FEditStarted; }
+    bool CloneSyncAllowed() const { return FCloneSyncAllowed; }
+
+    // ---- The operations after those of every combo.
+    virtual void ActiveChange(TObject* sender);
+    virtual void DataChange(TObject* sender);
+    virtual void UpdateData(TObject* sender);
+    virtual void ShowCurrentRecord(TObject* sender);
+    void LookupActiveChanged(bool active) override;
+    virtual void CreateClone();
+    virtual void CopyIndex(TDataSet* source);
+    virtual void FreeClone();
+    virtual void ApplyCloneRecord();
+    virtual void SyncCloneRecord();
+    virtual void LookupFieldsChanged();
+    virtual void CheckLookupFields();
+    virtual void DoCustomSearch(TDataSet* dataSet, const String& text);
+    virtual void DoCustomSearchRec(TDataSet* dataSet, const String& text);
+
+    // ---- Overrides of the combo base.
+    void FindItem(bool force) override;
+    void NotifyChange() override;
+    void SyncWithText(bool force) override;
+    void NewItem() override;
+    void CreateDropDown() override;
+    void ShowDropDown(TDropDownState state) override;
+    void HideDropDown() override;
+    void Undo() override;
+    TWinControl* GetDropDownControl() override;
+    TDropDownOptions* GetDropDownOptions() override;
+    bool HasDropDown() override;
+    bool CanModify() override;
+
+    void WndProc(TMessage& message) override;
+
+    // ---- The grid drop-down's view of the combo.
+    TCustomIncCombo* HostCombo() override { return this; }
+    String HostLookupDisplay() const override { return FLookupDisplay; }
+    String HostRowValue() override;
+    bool HostMayHighlight() override { return Found(); }
+    bool HostTrackedRowHighlighted(TDropDownGrid* grid, int dataRow) override;
+    String HostTrackingValue() override;
+    void HostEndTracking(TDropDownGrid* grid) override;
+    void HostTakeRecord(TDropDownGrid* grid) override;
+    bool HostLayoutAlways() const override { return true; }
+    void LookupDataSetChanged() override;
+    void LookupLayoutChanged() override;
+
+protected:
+    void CreateWnd() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(QChar& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    bool Destroying() const;
+    int DropDownRowCount() const;
+    // Cancels the searched dataset's insert or edit; an insert or edit the
+    // combo started itself is cancelled without its BeforeCancel handler
+    // when AutoSuppressCancel is on.
+    void CancelPendingEdit();
+    // Cancels an insert or edit of the searched dataset that other controls
+    // made (the combo started neither).
+    void CancelForeignEdit();
+    // Cancels the insert or edit the combo started itself, if any.
+    void CancelOwnEdit();
+    // Moves `target` onto the record `source` is on; both run the same
+    // query. A row number that no longer names the same record (one result
+    // was re-read since) is followed by a search for the record itself.
+    static void GotoSameRecord(TDataSet* target, TDataSet* source);
+    // Whether the clone and the searched dataset are on the same record.
+    bool CloneOnSearchedRecord() const;
+    // The clone's candidate becomes the searched dataset's current record
+    // when the text names it (Enter, focus exit).
+    void ChooseCandidate();
+    // Shows the clone's current record in the edit.
+    void ShowCloneRecord();
+    void ExitMessage(TMessage& message);
+    void CopyRange(TTable* searched, TTable* clone);
+
+    // The search on the clone (IncDBSrcSearch.cpp).
+    void IndexSearch(TTable* table, TField* display, const String& key, bool& indexChanged,
+                     bool& hasRange);
+    bool CheckCandidate(TDataSet* ds, TField* display, const String& value);
+    void ReapplyRange(TTable* table, bool keepRecord);
+
+    std::unique_ptr<TIncSearchFieldDataLink> FDataLink;
+    std::unique_ptr<TLookupSourceDataLink> FLookupLink;
+    std::unique_ptr<TDBDropDownOptions> FDropDownOptions;
+    TDropDownGrid* FDropDownGrid = nullptr;
+    TDataSource* FCloneSource = nullptr;
+    String FLookupDisplay;
+    String FLookupIndex;
+    String FSyncedText;
+    bool FAutoInsert = false;
+    bool FAutoSuppressCancel = true;
+    bool FExtendedSearch = false;
+    bool FSequentialSearch = false;
+    bool FInsertStarted = false;
+    bool FEditStarted = false;
+    bool FCloneSyncAllowed = true;
+    bool FDestroying = false;
+    bool FInNotifyChange = false;
+    bool FInFieldsChanged = false;
+    bool FInUpdateData = false;
+    // The clone's record when the drop-down's scroll bar began to track.
+    TBookmark FTrackedRecord;
+};
+
+class TDBIncSearchCombo : public TCustomDBIncSearchCombo {
+    Q_OBJECT
+    Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
+    Q_CLASSINFO("default:AutoDropDown", "adNever")
+    Q_PROPERTY(bool AutoInsert READ AutoInsert WRITE SetAutoInsert)
+    Q_CLASSINFO("default:AutoInsert", "False")
+    Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
+    Q_CLASSINFO("default:AutoSelect", "True")
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_CLASSINFO("default:AutoSize", "True")
+    Q_PROPERTY(bool AutoSuppressCancel READ AutoSuppressCancel WRITE SetAutoSuppressCancel)
+    Q_CLASSINFO("default:AutoSuppressCancel", "True")
+    Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
+    Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
+    Q_CLASSINFO("default:CharCase", "ecNormal")
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_CLASSINFO("default:Color", "clWindow")
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_CLASSINFO("default:Ctl3D", "True")
+    Q_PROPERTY(TDBDropDownOptions* DropDownOptions READ DropDownOptions)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_CLASSINFO("default:Enabled", "True")
+    Q_PROPERTY(bool ExtendedSearch READ ExtendedSearch WRITE SetExtendedSearch)
+    Q_CLASSINFO("default:ExtendedSearch", "False")
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(QString LookupDisplay READ LookupDisplay WRITE SetLookupDisplay)
+    Q_PROPERTY(QString LookupIndex READ LookupIndex WRITE SetLookupIndex)
+    Q_PROPERTY(TDataSource* LookupSource READ LookupSource WRITE SetLookupSource)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
+    Q_CLASSINFO("default:ParentColor", "False")
+    Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
+    Q_CLASSINFO("default:ParentCtl3D", "True")
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_CLASSINFO("default:ParentFont", "True")
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_PROPERTY(bool SequentialSearch READ SequentialSearch WRITE SetSequentialSearch)
+    Q_CLASSINFO("default:SequentialSearch", "False")
+    Q_PROPERTY(
+        IncBase::TShowComboButton ShowComboButton READ ShowComboButton WRITE SetShowComboButton)
+    Q_CLASSINFO("default:ShowComboButton", "scAlways")
+    Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
+    Q_CLASSINFO("default:Style", "csIncSearch")
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_CLASSINFO("default:Visible", "True")
+    Q_CLASSINFO("default:TabStop", "True")
+public:
+    Q_INVOKABLE explicit TDBIncSearchCombo(TComponent* AOwner);
+};
+
+void RegisterDBSearchComboClasses();
