@@ -7,8 +7,11 @@
 #include <utility>
 
 namespace {
+// Records of a table or a live query are the same by their row identity
+// (whatever an edit changed); rows of other results by all their values.
 bool SameEngineRecord(const DBEngine::TEngineRecord& a, const DBEngine::TEngineRecord& b) {
-    if (a.RowId != b.RowId || a.Values.size() != b.Values.size()) return false;
+    if (a.RowId != 0 || b.RowId != 0) return a.RowId == b.RowId;
+    if (a.Values.size() != b.Values.size()) return false;
     for (size_t i = 0; i < a.Values.size(); ++i)
         if (DBEngine::CompareValues(a.Values[i], b.Values[i], false) != 0) return false;
     return true;
@@ -250,7 +253,9 @@ void TCustomDBIncSearchCombo::GotoSameRecord(TDataSet* target, TDataSet* source)
     // The two results numbered their rows differently: find the record
     // itself, by its row identity and values.
     target->LocateRecord(
-        [&] { return target->ActiveBuffer() && SameEngineRecord(target->ActiveBuffer()->Rec, record); },
+        [&] {
+            return target->ActiveBuffer() && SameEngineRecord(target->ActiveBuffer()->Rec, record);
+        },
         true);
 }
 
