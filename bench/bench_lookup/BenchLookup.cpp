@@ -5,7 +5,8 @@
 // a QSqlQueryModel of the same table. Also the sequential-scan strategy for
 // a prefix whose first match is the table's last row, and the resident size
 // of the process after opening the combo over the smallest and the largest
-// table. Times are wall-clock: what the user waits.
+// table. Times are wall-clock: what the user waits. The search combo's
+// figures come from BenchSearch.cpp.
 #include "BenchReport.h"
 #include "IncDBLup.h"
 
@@ -308,10 +309,16 @@ double PerKeyMs(const TSummaryReporter& r, const std::string& name) {
 
 } // namespace
 
+// The search combo's part of this program (BenchSearch.cpp).
+void PrepareSearchBench();
+void PrintSearchSummary(const TSummaryReporter& reporter);
+void FinishSearchBench();
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterDBLookupComboClasses();
+    PrepareSearchBench();
     benchmark::Initialize(&argc, argv);
     const int sizes[] = {1000, 100000, 1000000};
     for (int rows : sizes)
@@ -347,6 +354,8 @@ int main(int argc, char** argv) {
                 "1,000,000 rows, difference %.1f MB (target <= 10 MB: %s)\n",
                 small, large, (large - small) / 1024.0,
                 (large - small) <= 10 * 1024 ? "met" : "MISSED");
+    PrintSearchSummary(reporter);
+    FinishSearchBench();
     benchmark::Shutdown();
     return 0;
 }
