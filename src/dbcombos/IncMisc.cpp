@@ -278,7 +278,16 @@ void TDropDownGrid::WndProc(TMessage& m) {
     }
     case WM_SIZE: {
         TCustomDBGrid::WndProc(m);
+        const int width = Width();
         SetColumnAttributes();
+        // A width set while the shown window handles its own resize takes
+        // effect at once but brings no second resize: the grid lays out its
+        // scroll bar for the new width here.
+        if (Width() != width) {
+            TMessage resized = m;
+            resized.LParam = MakeLParam(Width(), Height());
+            TCustomDBGrid::WndProc(resized);
+        }
         // The columns fit beside the scroll bar: none is scrolled away, also
         // when the grid was narrower a moment ago.
         SetLeftCol(0);

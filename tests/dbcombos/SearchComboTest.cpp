@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -254,8 +255,14 @@ TEST_F(SearchComboTest, AClickInTheDropDownChoosesItsRow) {
     EXPECT_EQ(CloneCompany(), "Bay Theatre");
     EXPECT_EQ(counter.Count, 0);
     EXPECT_EQ(Current("Company"), "Abbey Road Hall");
+    // The scroll bar sits at the right edge of the widened drop-down.
+    const auto* bar = dropDown->Widget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->geometry().right(), dropDown->Widget()->width() - 4);
+    EXPECT_GT(dropDown->Width(), combo->GetDefaultDropDownWidth());
     if (const char* shot = getenv("CELLARIS_SEARCH_SHOT")) {
-        QTest::qWait(150);
+        QTest::qWait(600);
         QProcess::execute("import", {"-window", "root", QString::fromLocal8Bit(shot)});
     }
     // All seven records fit: the third row is the third company in order.
