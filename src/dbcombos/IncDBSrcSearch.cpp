@@ -124,6 +124,15 @@ void TCustomDBIncSearchCombo::FindItem(bool force) {
     auto* query = qobject_cast<TQuery*>(ds);
     bool found = false, exact = false, indexChanged = false, hasRange = false;
     TBookmark bookmark = ds->GetBookmark();
+    // A range holds only on the index it was set on, and switching the
+    // index drops it: a clone with a range whose index does not lead with
+    // the display field is searched by locating within the range instead,
+    // so that nothing outside the range is found.
+    const bool locateInRange =
+        table && table->HasRange() &&
+        (FLookupIndex.isEmpty()
+             ? !FieldLeadsIndex(table, display->FieldName())
+             : table->IndexName() != FLookupIndex || !table->IndexFieldNames().isEmpty());
     ds->DisableControls();
     std::exception_ptr error;
     try {
@@ -138,7 +147,7 @@ void TCustomDBIncSearchCombo::FindItem(bool force) {
             do {
                 if (OnCustomSearchRec.Assigned()) {
                     DoCustomSearchRec(ds, key);
-                } else if (query || FSequentialSearch) {
+                } else if (query || FSequentialSearch || locateInRange) {
                     value = key;
                     if (display->OnSetText.Assigned()) {
                         // The handler's conversion of typed text into the stored form.

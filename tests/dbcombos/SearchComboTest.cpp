@@ -277,6 +277,51 @@ TEST_F(SearchComboTest, AClickInTheDropDownChoosesItsRow) {
     EXPECT_TRUE(combo->Focused());
 }
 
+TEST_F(SearchComboTest, TheCloneHidesWhatTheSearchedTablesRangeAndFilterHide) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* chosen; // after Enter
+    };
+    const Case cases[] = {
+        {"ca", "Ca|[thedral Square]", "Cathedral Square"},
+        // Within a range the search keeps the table's order: Bayside Arena is number 2.
+        {"b", "B|[ayside Arena]", "Bayside Arena"},
+        // Opal Cafe is filtered out, Zenith and Abbey Road Hall lie outside the range.
+        {"o", "|[Bay Theatre]", "Bay Theatre"},
+        {"z", "|[Bay Theatre]", "Bay Theatre"},
+        {"a", "|[Bay Theatre]", "Bay Theatre"},
+    };
+    customers->OnFilterRecord = [](TDataSet* ds, bool& accept) {
+        accept = ds->FieldByName("Company")->AsString() != QLatin1String("Opal Cafe");
+    };
+    customers->SetFiltered(true);
+    customers->SetRange({2}, {5});
+    combo->SetLookupSource(nullptr);
+    combo->SetLookupSource(source);
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(customers->Locate("Company", "Bay Theatre", {}));
+        Focus(city);
+        Focus(combo);
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(Shown(combo), QString::fromLatin1(c.shown));
+        Type("{ENTER}");
+        EXPECT_EQ(Current("Company"), QString::fromLatin1(c.chosen));
+        // The clone still shows exactly the searched table's records.
+        TDataSet* clone = combo->CloneDataSet();
+        QStringList shown;
+        clone->First();
+        while (!clone->Eof()) {
+            shown << clone->FieldByName("Company")->AsString();
+            clone->Next();
+        }
+        shown.sort();
+        EXPECT_EQ(shown.join(", "), "Bay Theatre, Bayside Arena, Cathedral Square");
+    }
+}
+
 // ---- Unsaved edits ------------------------------------------------------------------
 
 TEST_F(SearchComboTest, AChoiceCancelsTheUnsavedEditOfAnotherControl) {
