@@ -237,9 +237,9 @@ bool TCustomDBIncSearchCombo::CloneOnSearchedRecord() const {
     return SameEngineRecord(a->Rec, b->Rec);
 }
 
-void TCustomDBIncSearchCombo::GotoSameRecord(TDataSet* target, TDataSet* source) {
+bool TCustomDBIncSearchCombo::GotoSameRecord(TDataSet* target, TDataSet* source) {
     const TRecordBuffer* wanted = source->ActiveBuffer();
-    if (!wanted) return;
+    if (!wanted) return false;
     const DBEngine::TEngineRecord record = wanted->Rec;
     TBookmark bookmark = source->GetBookmark();
     bool there = false;
@@ -249,10 +249,10 @@ void TCustomDBIncSearchCombo::GotoSameRecord(TDataSet* target, TDataSet* source)
     } catch (const EDatabaseError&) {
     }
     source->FreeBookmark(bookmark);
-    if (there) return;
+    if (there) return true;
     // The two results numbered their rows differently: find the record
     // itself, by its row identity and values.
-    target->LocateRecord(
+    return target->LocateRecord(
         [&] {
             return target->ActiveBuffer() && SameEngineRecord(target->ActiveBuffer()->Rec, record);
         },
@@ -267,10 +267,14 @@ void TCustomDBIncSearchCombo::SyncCloneRecord() {
     // unsaved edit would post it.
     if (!searched->IsEmpty() && searched->State() == dsBrowse && !CloneOnSearchedRecord()) {
         auto* table = qobject_cast<TTable*>(clone);
-        if (table && qobject_cast<TTable*>(searched))
+        if (table && qobject_cast<TTable*>(searched)) {
             table->GotoCurrent(static_cast<TTable*>(searched));
-        else
+        } else if (!GotoSameRecord(clone, searched)) {
+            // A record the clone's result does not hold yet (added through
+            // the searched query): the clone's query runs again.
+            clone->Refresh();
             GotoSameRecord(clone, searched);
+        }
     }
     if (TField* display = DisplayField()) FSyncedText = display->DisplayText();
 }
@@ -349,7 +353,9 @@ void TCustomDBIncSearchCombo::ShowCurrentRecord(TObject*) {
         if (display && searched->Active() && !searched->IsEmpty()) {
             if (FCloneSyncAllowed) SyncCloneRecord();
             FFound = true;
-            SetText(display->DisplayText());
+            // The searched record's own text, should the clone not hold it.
+            TField* own = FDataLink->Field();
+            SetText(own && !CloneOnSearchedRecord() ? own->DisplayText() : display->DisplayText());
             NotifyChange();
             SelectAll();
         } else {

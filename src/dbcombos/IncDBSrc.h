@@ -128,7 +128,8 @@ private:
     // Moves `target` onto the record `source` is on; both run the same
     // query. A row number that no longer names the same record (one result
     // was re-read since) is followed by a search for the record itself.
-    static void GotoSameRecord(TDataSet* target, TDataSet* source);
+    // False when `target` has no such record.
+    static bool GotoSameRecord(TDataSet* target, TDataSet* source);
     // Whether the clone and the searched dataset are on the same record.
     bool CloneOnSearchedRecord() const;
     // The clone's candidate becomes the searched dataset's current record

@@ -478,12 +478,21 @@ TEST_F(SearchComboTest, ExtendedSearchFindsPartNumbersByLeadingDigitsInALiveQuer
         EXPECT_EQ(parts->FieldByName("Description")->AsString(), QString::fromLatin1(c.chosen));
         EXPECT_EQ(city->Text(), QString::fromLatin1(c.chosen));
     }
-    // The table was not changed by any search.
+    // A part added through the searched query: the clone runs its query
+    // again to follow it, and the combo shows it.
+    parts->Append();
+    parts->FieldByName("PartNo")->SetAsInteger(4242);
+    parts->FieldByName("Description")->SetAsString("Snorkel");
+    parts->Post();
+    Settle();
+    EXPECT_EQ(combo->Text(), "4242");
+    EXPECT_EQ(combo->CloneDataSet()->FieldByName("Description")->AsString(), "Snorkel");
+    // The searches changed nothing in the table.
     TTable t(nullptr);
     t.SetDatabaseName(dir.path());
     t.SetTableName("Parts");
     t.Open();
-    EXPECT_EQ(t.RecordCount(), qint64(std::size(kParts)));
+    EXPECT_EQ(t.RecordCount(), qint64(std::size(kParts)) + 1);
 }
 
 } // namespace
