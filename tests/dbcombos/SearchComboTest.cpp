@@ -396,6 +396,41 @@ TEST_F(SearchComboTest, FreeTextInsertsWithAutoInsertAndIsDroppedWithout) {
     }
 }
 
+TEST_F(SearchComboTest, BeforeCancelFiresForOtherControlsEditsAndUnlessSuppressedForTheCombos) {
+    struct Case {
+        const char* what;
+        bool suppress;    // AutoSuppressCancel
+        bool foreign;     // the edit is another control's
+        const char* keys; // typed into the combo
+        int beforeCancel; // BeforeCancel calls
+    };
+    const Case cases[] = {
+        {"the combo's own insert, suppressed", true, false, "Quill{ESC}", 0},
+        {"the combo's own insert, not suppressed", false, false, "Quill{ESC}", 1},
+        {"another control's edit, even when suppressed", true, true, "z{ENTER}", 1},
+    };
+    int calls = 0;
+    customers->BeforeCancel = [&](TDataSet*) { ++calls; };
+    combo->SetStyle(csIncSearchEdit);
+    combo->SetAutoInsert(true);
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        customers->First();
+        combo->SetAutoSuppressCancel(c.suppress);
+        if (c.foreign) {
+            Focus(city);
+            Type("{END}X");
+        }
+        Focus(combo);
+        calls = 0;
+        Type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(customers->State(), dsBrowse);
+        EXPECT_EQ(calls, c.beforeCancel);
+        EXPECT_EQ(Stored("Quill", "Company"), "<no record>");
+    }
+}
+
 // ---- The clone's cursor -----------------------------------------------------------
 
 TEST_F(SearchComboTest, TheClonesCursorGoesWithTheComboAndWithTheSearchedDataset) {
