@@ -6,6 +6,7 @@
 //   be none: typing moves only the clone);
 // - choosing the candidate with Enter (the searched table moved to the
 //   clone's record, the grid and the edit on it repainted).
+// Times are wall-clock, as the rest of this program's.
 #include "BenchReport.h"
 #include "DBCtrls.h"
 #include "DBGrids.h"
@@ -202,8 +203,8 @@ void BM_SearchChoose(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchChoose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchChoose)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -213,8 +214,13 @@ void PrepareSearchBench() {
 }
 
 void PrintSearchSummary(const TSummaryReporter& reporter) {
-    const TSummaryReporter::Result* key = reporter.Find("BM_SearchKeystroke");
-    const TSummaryReporter::Result* choose = reporter.Find("BM_SearchChoose");
+    // Wall-clock runs carry the suffix in their names.
+    const auto find = [&](const std::string& name) {
+        const TSummaryReporter::Result* r = reporter.Find(name + "/real_time");
+        return r ? r : reporter.Find(name);
+    };
+    const TSummaryReporter::Result* key = find("BM_SearchKeystroke");
+    const TSummaryReporter::Result* choose = find("BM_SearchChoose");
     const double keyMs =
         key && key->Counters.count("us_per_key") ? key->Counters.at("us_per_key") * 1e3 : -1;
     const double chooseMs = choose ? choose->Time : -1;
