@@ -231,15 +231,21 @@ TEST_F(SearchComboTest, TypingSearchesTheCloneAndOnlyAChoiceMovesTheSearchedData
 
 TEST_F(SearchComboTest, TheCloneFollowsTheSearchedDatasetMovedByOtherControls) {
     Show();
-    Focus(combo);
-    ASSERT_TRUE(customers->Locate("Company", "Opal Cafe", {}));
-    Settle();
-    EXPECT_EQ(combo->Text(), "Opal Cafe");
-    EXPECT_EQ(CloneCompany(), "Opal Cafe");
-    customers->Last();
-    Settle();
-    EXPECT_EQ(combo->Text(), "bayou Barn");
-    EXPECT_EQ(CloneCompany(), "bayou Barn");
+    // A read-only combo shows the current record all the same.
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editable");
+        combo->SetReadOnly(readOnly);
+        Focus(combo);
+        ASSERT_TRUE(customers->Locate("Company", "Opal Cafe", {}));
+        Settle();
+        EXPECT_EQ(combo->Text(), "Opal Cafe");
+        EXPECT_EQ(CloneCompany(), "Opal Cafe");
+        Focus(grid);
+        customers->Last();
+        Settle();
+        EXPECT_EQ(combo->Text(), "bayou Barn");
+        EXPECT_EQ(CloneCompany(), "bayou Barn");
+    }
 }
 
 TEST_F(SearchComboTest, AClickInTheDropDownChoosesItsRow) {
