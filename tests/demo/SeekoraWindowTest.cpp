@@ -11,6 +11,7 @@
 #include "IncCombo.h"
 #include "IncDBCmb.h"
 #include "IncDBLup.h"
+#include "IncDBSrc.h"
 #include "Incdmfrm.h"
 #include "ScopedChange.h"
 #include "TabbedNotebook.h"
@@ -247,3 +248,31 @@ TEST_F(DemoTest, SeekoraOpensItsDatasetsOnActivationAndClosesThemWhenItGoes) {
 }
 
 } // namespace
+
+// The navigation combo searches the fish while the user types and moves the
+// fish query, with its picture and notes, only on a choice; the part-number
+// combo searches the live parts query.
+TEST_F(DemoTest, SeekoraSearchCombosMoveTheirDatasetsOnAChoice) {
+    ShownWindow<TForm_IncMain> window(Form);
+    ASSERT_TRUE(window.Active());
+    window.Find<TTabbedNotebook>("TabbedNotebook_Main")->SetActivePage("Navigation");
+    auto* fish = window.Find<TDataSet>("Query_BioLife");
+    auto* navigation = window.Find<TDBIncSearchCombo>("DBIncSearchCombo2");
+    ASSERT_TRUE(fish && navigation);
+    EXPECT_EQ(navigation->LookupSource(), window.Find<TDataSource>("DataSource_BioLife"));
+    const String first = fish->FieldByName("Category")->AsString();
+    ASSERT_NE(first, "Seahorse");
+
+    navigation->SetFocus();
+    QTest::qWait(20);
+    QTest::keyClicks(navigation->Widget(), "Seah");
+    EXPECT_EQ(navigation->Text(), "Seahorse");
+    EXPECT_EQ(fish->FieldByName("Category")->AsString(), first); // typing moves nothing
+    QTest::keyClick(navigation->Widget(), Qt::Key_Return);
+    EXPECT_TRUE(
+        Eventually([&] { return fish->FieldByName("Category")->AsString() == "Seahorse"; }));
+
+    EXPECT_EQ(window.Find<TDBIncSearchCombo>("DBIncSearchCombo_PartNo")->LookupSource(),
+              window.Find<TDataSource>("DataSource_Parts"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
