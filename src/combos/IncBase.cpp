@@ -641,7 +641,7 @@ void TCustomIncCombo::StopTracking() {
 }
 
 void TCustomIncCombo::MouseDownMessage(TMessage& m) {
-    const bool hadFocus = WindowFocused();
+    const bool hadFocus = WindowFocused() && !FocusCameWithPress();
     const bool wasOpen = DroppedDown();
     const int e = EdgeWidth();
     if (TrackButton(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)) {

@@ -1176,7 +1176,7 @@ void TCustomKalendo::PaintDateEdit(HDC dc, bool paintCopy) {
 // ---- Mouse ----------------------------------------------------------------------------
 
 void TCustomKalendo::MouseDownMessage(TMessage& m) {
-    const bool hadFocus = Focused();
+    const bool hadFocus = Focused() && !FocusCameWithPress();
     const bool wasOpen = DroppedDown();
     const int e = EdgeWidth();
     if (TrackButton(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)) {

@@ -96,7 +96,7 @@ void ChooseFromContextMenu(QWidget* widget, const char* action) {
     QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-    QTest::qWaitForWindowExposed(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QAction* chosen = nullptr;
     for (QAction* a : menu->actions())
         if (a->objectName() == QLatin1String(action)) chosen = a;

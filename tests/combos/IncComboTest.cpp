@@ -276,6 +276,28 @@ TEST_F(IncComboTest, ClickInTheDropDownChoosesAndClosesWithTheFocusKept) {
     EXPECT_FALSE(combo->DroppedDown());
 }
 
+// A click that brings the focus selects the whole text, so typing starts a
+// new search wherever the click fell; a click in the focused combo places the
+// caret as in any edit.
+TEST_F(IncComboTest, AClickThatBringsTheFocusSelectsTheWholeText) {
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    combo->SetItemIndex(1);
+    other->SetFocus();
+    QTRY_VERIFY(other->Focused());
+    // Clicks as the window system delivers them: Qt moves the focus first.
+    QWidget* top = form->Widget();
+    const QPoint inText = Edit()->mapTo(top, QPoint(30, Edit()->height() / 2));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inText);
+    QTRY_VERIFY(combo->Focused());
+    EXPECT_EQ(Edit()->selectedText(), "Banana");
+    Type("bl");
+    EXPECT_EQ(Shown(combo), "Bl|[ueberry]");
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inText);
+    EXPECT_FALSE(Edit()->hasSelectedText());
+    EXPECT_EQ(combo->Text(), "Blueberry");
+}
+
 TEST_F(IncComboTest, DragFromTheButtonIntoTheDropDownChoosesOnRelease) {
     ShowAndFocus();
     QTest::mousePress(Edit(), Qt::LeftButton, Qt::NoModifier, ButtonPoint());

@@ -136,6 +136,26 @@ TEST_F(KeyTable, EscCancelsTheDialogOnlyWhenNothingWasTyped) {
     EXPECT_EQ(Parts(edit), "1997-12-31");
 }
 
+// A click that brings the focus selects the whole date, wherever it falls; a
+// click in the focused edit selects the field under it.
+TEST_F(KeyTable, AClickThatBringsTheFocusSelectsTheWholeDate) {
+    edit->SetCustomEditFormat("MM/DD/YYYY");
+    edit->SetDate(EncodeDate(1997, 12, 31));
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    other->SetFocus();
+    QTRY_VERIFY(other->Focused());
+    // Clicks as the window system delivers them: Qt moves the focus first.
+    QWidget* top = form->Widget();
+    const QPoint inText = edit->LineEdit()->mapTo(top, QPoint(30, edit->Height() / 2));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inText);
+    QTRY_VERIFY(edit->Focused());
+    EXPECT_EQ(edit->LineEdit()->selectedText(), "12/31/1997");
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inText);
+    EXPECT_TRUE(QStringList({"12", "31"}).contains(edit->LineEdit()->selectedText()))
+        << edit->LineEdit()->selectedText().toStdString();
+}
+
 // A read-only edit changes for no key, but its button still opens the calendar.
 TEST_F(KeyTable, ReadOnlyEditIgnoresKeys) {
     edit->SetCustomEditFormat("MM/DD/YYYY");

@@ -326,8 +326,9 @@ TEST_F(DemoTest, KalendoCalendarMapOpensTheGroupOfTheAreaClicked) {
         EXPECT_TRUE(panel->Visible()) << c.what;
         EXPECT_EQ(panel->Top(), title->Top() + title->Height()) << c.what;
         // The title at the top, unless the range ends before (the last groups).
-        if (box->VertScrollBar()->Position() < box->VertScrollBar()->MaxPosition())
+        if (box->VertScrollBar()->Position() < box->VertScrollBar()->MaxPosition()) {
             EXPECT_EQ(title->Top(), 0) << c.what;
+        }
         EXPECT_EQ(calendar->Date(), date) << c.what << ": the click changed the date";
     }
     // The groups stand one under the other.

@@ -485,6 +485,14 @@ SEEKORA_SECOND_CUSTOMER = (200, 87)
 SEEKORA_CUSTOMER_BUTTON = (310, 87)
 SEEKORA_FIRST_PAYMENT = (360, 67)
 SEEKORA_PAYMENT_BUTTON = (413, 67)
+SEEKORA_NAVIGATION_COMBO = (143, 47)
+# The picture and notes of the navigation page.
+SEEKORA_NAVIGATION_VIEW = (12, 72, 560, 300)
+
+
+def picture_pixels(shot):
+    left, top, right, bottom = SEEKORA_NAVIGATION_VIEW
+    return [shot.pixel(x, y) for y in range(top, bottom, 3) for x in range(left, right, 3)]
 
 
 def dropped_down(program, known, check, what, path):
@@ -562,6 +570,21 @@ def lookup_combos(exe, data, shots, check):
                      os.path.join(shots, "14-seekora-lookup-dropped.png"))
         xdotool("key", "Escape")
         time.sleep(0.3)
+
+        # Navigation: a fish chosen in the search combo brings its picture and
+        # notes; typing alone leaves them where they were.
+        click(window, *tab_centre(sw, 6, 2))
+        time.sleep(0.4)
+        before = Shot(window, os.path.join(shots, "16-seekora-navigation-before.png"))
+        click(window, *SEEKORA_NAVIGATION_COMBO)
+        xdotool("type", "--delay", "80", "Seah")
+        time.sleep(0.5)
+        typed = Shot(window, os.path.join(shots, "16-seekora-navigation-typed.png"))
+        check(picture_pixels(typed) == picture_pixels(before), "typing in the navigation combo moved the fish")
+        xdotool("key", "Return")
+        time.sleep(0.8)
+        chosen = Shot(window, os.path.join(shots, "16-seekora-navigation-chosen.png"))
+        check(picture_pixels(chosen) != picture_pixels(before), "the fish picture did not follow the navigation combo")
 
         # The second order's customer: typed into the floating lookup combo.
         with sqlite3.connect(program.database) as db:

@@ -340,6 +340,11 @@ public:
 
     // The Qt event being translated into the current message, if any.
     QEvent* CurrentEvent() const { return FCurrentEvent; }
+    // True while the left-button press that moved the focus into this window
+    // is handled. Qt moves the focus before the press arrives, where the
+    // classic library moved it in the press's own default handling, so a
+    // handler asking whether it had the focus before the click asks this.
+    bool FocusCameWithPress() const { return FFocusCameWithPress; }
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -374,6 +379,7 @@ private:
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;
     QEvent* FCurrentEvent = nullptr;
+    bool FFocusCameWithPress = false;
     bool FCreatingHandle = false;
     bool FAligning = false;
 };

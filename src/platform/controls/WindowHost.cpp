@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QWindow>
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -233,11 +235,13 @@ bool TWindowHost::Translate(QEvent* event) {
     case QEvent::Paint:
         return TranslatePaint(event);
     case QEvent::FocusIn: {
+        FFocusByClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
         const bool r = DefaultEvent(event);
         Deliver(nullptr, WM_SETFOCUS, 0, 0);
         return r;
     }
     case QEvent::FocusOut: {
+        FFocusByClick = false;
         const bool r = DefaultEvent(event);
         Deliver(nullptr, WM_KILLFOCUS, WPARAM(QApplication::focusWidget()), 0);
         return r;
@@ -371,7 +375,13 @@ bool TWindowHost::TranslateMouse(QEvent* event) {
                 MakeLParam(int(HTCLIENT), int(WM_MOUSEMOVE)), &handled);
         if (!FControl) return true;
     }
+    auto* win = qobject_cast<TWinControl*>(FControl);
+    const bool focusCameWithPress = event->type() == QEvent::MouseButtonPress &&
+                                    std::exchange(FFocusByClick, false) && msg == WM_LBUTTONDOWN;
+    QPointer<TWinControl> pressed(win);
+    if (win) win->FFocusCameWithPress = focusCameWithPress;
     Deliver(event, msg, MouseKeys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+    if (pressed) pressed->FFocusCameWithPress = false;
     // The message went to the window under the mouse; it does not travel on
     // to the parent as an ignored Qt event would.
     event->accept();

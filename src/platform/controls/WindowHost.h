@@ -39,6 +39,8 @@ private:
 
     TControl* FControl;
     bool FOwnPainting;
+    // The focus arrived by a mouse click whose press is still to come.
+    bool FFocusByClick = false;
 };
 
 template <class W> class THostWidget : public W, public TWindowHost {

@@ -69,7 +69,7 @@ protected:
                           c->Widget()->mapTo(top, QPoint(20, 10)));
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QTest::qWaitForWindowExposed(menu);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions())
             if (a->objectName() == QLatin1String(action)) chosen = a;
@@ -121,9 +121,10 @@ TEST_F(EditCommandsTest, KeysAndMenuItemsArriveAsMessages) {
                     QTest::keyClick(c->Widget(), k.key, k.modifiers);
                 EXPECT_EQ(seen, QList<UINT>{k.msg});
                 EXPECT_EQ(TextOf(c), QString::fromLatin1(refused ? k.refusedText : k.text));
-                if (k.msg == WM_COPY || k.msg == WM_CUT)
+                if (k.msg == WM_COPY || k.msg == WM_CUT) {
                     EXPECT_EQ(QApplication::clipboard()->text(),
                               refused ? QStringLiteral("pasted") : QStringLiteral("text"));
+                }
             }
         }
     }
