@@ -315,26 +315,24 @@ public:
 protected:
     QVariant Convert(const QVariant& value) const override;
     String GetText(bool display) const override;
-    int DefaultWidth() const override { return 18; }
+    // As many characters as the longest text the field shows.
+    int DefaultWidth() const override;
     String FDisplayFormat;
+
+private:
+    String TextOf(TDateTime value, bool display) const;
 };
 
 class TDateField : public TDateTimeField {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TDateField(TComponent* AOwner);
-
-protected:
-    int DefaultWidth() const override { return 10; }
 };
 
 class TTimeField : public TDateTimeField {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TTimeField(TComponent* AOwner);
-
-protected:
-    int DefaultWidth() const override { return 10; }
 };
 
 class TBlobField : public TField {

@@ -3,6 +3,7 @@
 #include "DBInternal.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -539,11 +540,26 @@ QVariant TDateTimeField::Convert(const QVariant& value) const {
 String TDateTimeField::GetText(bool display) const {
     const QVariant v = Presented();
     if (IsNullV(v)) return String();
-    const TDateTime d = v.toDouble();
-    if (display && !FDisplayFormat.isEmpty()) return FormatDateTime(FDisplayFormat, d);
-    if (FDataType == ftDate) return DateToStr(d);
-    if (FDataType == ftTime) return TimeToStr(d);
-    return DateTimeToStr(d);
+    return TextOf(v.toDouble(), display);
+}
+
+String TDateTimeField::TextOf(TDateTime value, bool display) const {
+    if (display && !FDisplayFormat.isEmpty()) return FormatDateTime(FDisplayFormat, value);
+    if (FDataType == ftDate) return DateToStr(value);
+    if (FDataType == ftTime) return TimeToStr(value);
+    return DateTimeToStr(value);
+}
+
+int TDateTimeField::DefaultWidth() const {
+    // The last seven days of every month late in the evening: two-digit days,
+    // hours and minutes, every month name with every weekday name.
+    int width = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day) {
+            const TDateTime sample = EncodeDate(2000, month, day) + EncodeTime(23, 59, 59, 0);
+            width = std::max(width, int(TextOf(sample, true).size()));
+        }
+    return width;
 }
 
 TDateField::TDateField(TComponent* AOwner) : TDateTimeField(AOwner) {

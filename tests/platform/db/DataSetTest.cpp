@@ -324,6 +324,30 @@ TEST_F(DataSetTest, FieldConversionsAndTexts) {
     t.Cancel();
 }
 
+// A date field is as wide as the longest text its format gives, so a grid
+// column sized from it shows every date whole.
+TEST_F(DataSetTest, DateFieldsAreAsWideAsTheirLongestText) {
+    TTable t(nullptr);
+    Open(t, "Events");
+    auto* date = qobject_cast<TDateTimeField*>(t.FieldByName(QStringLiteral("Date")));
+    ASSERT_NE(date, nullptr);
+    const struct {
+        const char* format;
+        int width;
+    } cases[] = {
+        {"", 10},                 // 12/28/2000
+        {"d mmm yyyy", 11},       // 28 Dec 2000
+        {"mmmm d, yyyy", 18},     // September 28, 2000
+        {"dddd d mmmm yyyy", 27}, // Wednesday 27 September 2000
+    };
+    for (const auto& c : cases) {
+        date->SetDisplayFormat(QString::fromLatin1(c.format));
+        EXPECT_EQ(date->DisplayWidth(), c.width) << c.format;
+    }
+    date->SetDisplayWidth(6);
+    EXPECT_EQ(date->DisplayWidth(), 6); // a width set by hand stays
+}
+
 TEST_F(DataSetTest, DataLinksFollowTheRecordWindow) {
     TTable t(nullptr);
     TDataSource src(nullptr);
