@@ -7,6 +7,26 @@
 
 namespace {
 
+// Keeps a device context's clip region and selects it back when the scope
+// ends.
+class TSavedClip {
+public:
+    explicit TSavedClip(HDC dc) : FDC(dc), FSaved(CreateRectRgn(0, 0, 0, 0)) {
+        FHadClip = GetClipRgn(dc, FSaved) == 1;
+    }
+    ~TSavedClip() {
+        SelectClipRgn(FDC, FHadClip ? FSaved : nullptr);
+        DeleteObject(FSaved);
+    }
+    TSavedClip(const TSavedClip&) = delete;
+    TSavedClip& operator=(const TSavedClip&) = delete;
+
+private:
+    HDC FDC;
+    HRGN FSaved;
+    bool FHadClip = false;
+};
+
 // A cell rectangle of all zeros is a cell that is not visible.
 bool IsZeroRect(const TRect& r) {
     return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0;
@@ -595,6 +615,11 @@ void TGridSource::PaintFloater(TFloater* floater, HDC dc, int record, int x, int
         if (own) ReleaseDC(FGrid, own);
     });
     if (!dc) dc = own;
+    // A copy shows only inside the cells' area, never over the grid's border,
+    // as the live control is clipped there too.
+    TSavedClip clip(dc);
+    const TRect client = FGrid->ClientRect();
+    IntersectClipRect(dc, client.Left, client.Top, client.Right, client.Bottom);
     if (link) link->SetActiveRecord(record);
     TFinally restoreRecord([&] {
         if (link) link->SetActiveRecord(remembered);
@@ -819,12 +844,7 @@ void TGridSource::PaintGrid(TMessage& m) {
     if (!dc) dc = begun;
     m.WParam = WPARAM(dc);
 
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    const bool hadClip = GetClipRgn(dc, saved) == 1;
-    TFinally restoreClip([&] {
-        SelectClipRgn(dc, hadClip ? saved : nullptr);
-        DeleteObject(saved);
-    });
+    TSavedClip clip(dc);
 
     const bool focused = FGrid->Focused();
     for (int row = FGrid->FixedRows(); row <= FGrid->VisibleRowCount(); ++row) {
@@ -871,12 +891,7 @@ void TGridPanel::WndProc(TMessage& m) {
         });
         if (!dc) dc = begun;
         m.WParam = WPARAM(dc);
-        HRGN saved = CreateRectRgn(0, 0, 0, 0);
-        const bool hadClip = GetClipRgn(dc, saved) == 1;
-        TFinally restoreClip([&] {
-            SelectClipRgn(dc, hadClip ? saved : nullptr);
-            DeleteObject(saved);
-        });
+        TSavedClip clip(dc);
         for (TControl* c : ControlList())
             if (qobject_cast<TWinControl*>(c))
                 ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(),

@@ -146,6 +146,29 @@ TEST_F(HostedGridTest, HorizontalScrollHidesAndShowsTheBox) {
     EXPECT_TRUE(PanelShownAt(boxCol, Grid->Row()));
 }
 
+// A column cut by the grid's right edge: the copies of the box, the current
+// row's too, stay inside the cells and leave the grid's border alone.
+TEST_F(HostedGridTest, CopiesInAColumnCutByTheEdgeStayInsideTheCells) {
+    ShowWith(false);
+    GoTo("Active", 1);
+    const int boxCol = ColOf("Active");
+    const TRect cell = Grid->CellRect(boxCol, Grid->Row());
+    const int cut = Grid->Width() - Grid->ClientRect().Right;
+    Grid->SetWidth(cell.Left + Grid->ColWidths(boxCol) / 2 + cut);
+    Other->SetFocus();
+    Grid->Repaint();
+    Settle();
+    ASSERT_LT(Grid->ClientRect().Right, cell.Left + Grid->ColWidths(boxCol));
+    const QImage image = GridImage();
+    int yellow = 0;
+    for (int x = Grid->ClientRect().Right; x < Grid->Width(); ++x)
+        for (int y = Grid->ClientRect().Top; y < Grid->ClientRect().Bottom; ++y)
+            if (image.pixelColor(x, y) == ColorToQColor(clYellow)) ++yellow;
+    EXPECT_EQ(yellow, 0);
+    // The part inside the grid still shows the panel.
+    EXPECT_EQ(image.pixelColor(cell.Left + 3, cell.Top + 3), ColorToQColor(clYellow));
+}
+
 // ---- Row-select colours ----------------------------------------------------------------
 
 TEST_F(HostedGridTest, RowSelectPaintsTheSelectedRowsPanelInTheSelectionColour) {

@@ -888,6 +888,7 @@ void TWinControl::ApplyGeometry() {
         FWidget->resize(FWidth, FHeight);
     } else {
         FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
+        if (TWinControl* parent = Parent()) parent->ChildGeometryChanged(this);
     }
 }
 

@@ -355,6 +355,10 @@ protected:
     virtual QWidget* CreateWindowHandle(const TCreateParams& params);
     // Called after the widget exists and has its geometry.
     virtual void CreateHandleDone() {}
+    // Called after a child window moved or was resized. A control whose
+    // client area is smaller than its window (a grid with scroll bars) clips
+    // the child to that area, as a window system clips child windows.
+    virtual void ChildGeometryChanged(TWinControl*) {}
 
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyUp(WORD& key, TShiftState shift);

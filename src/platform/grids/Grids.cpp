@@ -6,6 +6,7 @@
 #include "WinApi.h"
 #include "WindowHost.h"
 
+#include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -165,6 +166,23 @@ TRect TCustomGrid::ClientRect() const {
     if (FVertBar && !FVertBar->isHidden()) w -= FVertBar->width();
     if (FHorzBar && !FHorzBar->isHidden()) h -= FHorzBar->height();
     return Rect(b, b, std::max(b, w), std::max(b, h));
+}
+
+// A window placed over a cell that is only partly visible (a control
+// floating over the grid, the in-place editor) shows only what lies inside
+// the cells' area, never over the scroll bars or the border.
+void TCustomGrid::ChildGeometryChanged(TWinControl* child) {
+    QWidget* w = child->Widget();
+    if (!w || w->isWindow() || !FWidget) return;
+    const QRect client = ClientRect().ToQRect();
+    const QRect placed = w->geometry();
+    if (client.contains(placed)) {
+        if (!w->mask().isEmpty()) w->clearMask();
+        return;
+    }
+    const QRect visible = client.intersected(placed).translated(-placed.topLeft());
+    // An empty mask would show the whole window: mask it to a point outside.
+    w->setMask(visible.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(visible));
 }
 
 // ---- Geometry -----------------------------------------------------------------
@@ -559,6 +577,9 @@ void TCustomGrid::UpdateScrollBars() {
     FHorzBar->setRange(std::min(FFixedCols, FColCount - 1), MaxLeftCol());
     FHorzBar->setPageStep(std::max(1, VisibleColCount()));
     FHorzBar->setValue(FLeftCol);
+    // The client area may have changed under the child windows.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* child = qobject_cast<TWinControl*>(Controls(i))) ChildGeometryChanged(child);
 }
 
 void TCustomGrid::Scroll(int bar, int code, int position) {

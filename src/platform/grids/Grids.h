@@ -145,6 +145,7 @@ public:
 protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
+    void ChildGeometryChanged(TWinControl* child) override;
     void Paint() override;
     virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
     virtual bool SelectCell(int col, int row);

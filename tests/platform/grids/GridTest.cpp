@@ -1,5 +1,6 @@
 // The string grid driven with real keys and mouse, its geometry, scrolling
 // through WM_VSCROLL and the in-place editor.
+#include "Edit.h"
 #include "Forms.h"
 #include "Grids.h"
 #include "QtPrinters.h"
@@ -177,6 +178,41 @@ TEST_F(GridTest, ColumnSizingByDraggingTheTitleBorder) {
     QTest::mouseMove(w, QPoint(title.Right + 30, 10));
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(title.Right + 30, 10));
     EXPECT_EQ(grid->ColWidths(1), 94);
+}
+
+// A child window over a partly visible cell shows only what lies inside the
+// cells' area, as the window system clips a child to its parent's client
+// area; when the scroll bar goes away, the child shows there again.
+TEST_F(GridTest, ChildWindowsShowOnlyInsideTheCells) {
+    auto* child = new TEdit(form);
+    child->SetParent(grid);
+    const TRect client = grid->ClientRect();
+    ASSERT_LT(client.Right, grid->Width() - 10); // the vertical bar is shown
+    const auto shownPart = [&] {
+        const QRegion mask = child->Widget()->mask();
+        const QRect all(0, 0, child->Width(), child->Height());
+        return mask.isEmpty() ? all : mask.boundingRect().intersected(all);
+    };
+    const struct {
+        const char* what;
+        TRect bounds;
+        QRect shown;
+    } cases[] = {
+        {"inside the cells", Rect(10, 30, 60, 50), QRect(0, 0, 50, 20)},
+        {"reaching over the bar", Rect(client.Right - 20, 30, client.Right + 30, 50),
+         QRect(0, 0, 20, 20)},
+        {"reaching over the bottom border", Rect(10, client.Bottom - 5, 60, client.Bottom + 15),
+         QRect(0, 0, 50, 5)},
+        {"wholly over the bar", Rect(client.Right + 1, 30, client.Right + 11, 50), QRect()},
+    };
+    for (const auto& c : cases) {
+        child->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
+        EXPECT_EQ(shownPart(), c.shown) << c.what;
+    }
+    child->SetBounds(client.Right - 20, 30, 30, 20);
+    grid->SetRowCount(2);
+    ASSERT_GE(grid->ClientRect().Right, client.Right + 10);
+    EXPECT_EQ(shownPart(), QRect(0, 0, 30, 20));
 }
 
 } // namespace
