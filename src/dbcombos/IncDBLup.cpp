@@ -1,6 +1,5 @@
 #include "IncDBLup.h"
 
-#include "Forms.h"
 #include "ScopedChange.h"
 #include "WinApi.h"
 
@@ -393,14 +392,6 @@ void TCustomDBIncLookupCombo::CreateDropDown() {
     FDropDownGrid->SetDataSource(LookupSource());
 }
 
-int TCustomDBIncLookupCombo::DropDownRowCount() const {
-    int rows = FDropDownOptions->MaxRows();
-    if (rows == 0) rows = 1;
-    if (FDropDownGrid && rows > FDropDownGrid->DataLink()->RecordCount())
-        rows = FDropDownGrid->DataLink()->RecordCount();
-    return rows;
-}
-
 void TCustomDBIncLookupCombo::ShowDropDown(TDropDownState state) {
     if (!HasDropDown() || (FDropDownGrid && FDropDownGrid->Visible())) return;
     if (!FDropDownGrid) CreateDropDown();
@@ -412,19 +403,7 @@ void TCustomDBIncLookupCombo::ShowDropDown(TDropDownState state) {
         } catch (...) {
         }
     }
-    // As tall as the screen, the grid's data link holds every record that
-    // can be shown; width 0 lets the options give the default width again.
-    grid->SetBounds(grid->Left(), grid->Top(), 0, Screen()->Height());
-    FDropDownOptions->ApplyToDropDown();
-    const int rows = DropDownRowCount();
-    FRowCount = rows;
-    // Every row is followed by the grid's line, drawn or not.
-    const int line = grid->GridLineWidth();
-    const int frame = grid->Height() - grid->ClientRect().Height();
-    int height =
-        rows > 0 ? (grid->DefaultRowHeight() + line) * rows : grid->DefaultRowHeight() + line;
-    if (FDropDownOptions->Titles()) height += grid->RowHeights(0) + line;
-    grid->SetHeight(height + frame);
+    FRowCount = grid->FitToRows();
     if (!FModified || FFound) SyncWithText(true);
     if (FDropDownGrid) FDropDownGrid->SetTopRow(FDropDownOptions->Titles() ? 1 : 0);
     TCustomIncCombo::ShowDropDown(state);

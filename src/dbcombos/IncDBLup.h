@@ -9,21 +9,24 @@
 #include "DBTables.h"
 #include "IncGrids.h"
 #include "IncMisc.h"
+#include "IncSearchStrategy.h"
 
 class TCustomDBIncLookupCombo;
 
-using TSearchNotifyEvent = TEvent<TObject*, TDataSet*, String>;
-using TValidateEvent = TEvent<TObject*, TDataSet*, String, bool&>;
-using TNewRecordEvent = TEvent<TObject*, TDataSet*, String>;
 using TFilteredSearchEvent = TEvent<TCustomDBIncLookupCombo*, bool&>;
 
-class TCustomDBIncLookupCombo : public TCustomIncCombo, public TGridDropDownHost {
+class TCustomDBIncLookupCombo : public TCustomIncCombo,
+                                public TGridDropDownHost,
+                                public TIncSearchStrategy {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomDBIncLookupCombo(TComponent* AOwner);
     ~TCustomDBIncLookupCombo() override;
 
     // ---- Properties (published by TDBIncLookupCombo).
+    // LookupIndex, ExtendedSearch, SequentialSearch and the events
+    // OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
+    // search strategy (TIncSearchStrategy).
     TDataSource* DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(TDataSource* value);
     const String& DataField() const { return FDataLink->FieldName(); }
@@ -36,29 +39,22 @@ public:
     void SetLookupDisplay(const String& value);
     const String& LinkIndex() const { return FLinkIndex; }
     void SetLinkIndex(const String& value);
-    const String& LookupIndex() const { return FLookupIndex; }
+    // Refused (and emptied) for a query lookup dataset.
     void SetLookupIndex(const String& value);
     bool AutoSync() const { return FAutoSync; }
     void SetAutoSync(bool value) { FAutoSync = value; }
-    bool ExtendedSearch() const { return FExtendedSearch; }
-    void SetExtendedSearch(bool value) { FExtendedSearch = value; }
     bool FilteredSearch() const { return FFilteredSearch; }
     void SetFilteredSearch(bool value);
     bool SequentialLocate() const { return FSequentialLocate; }
     void SetSequentialLocate(bool value) { FSequentialLocate = value; }
-    bool SequentialSearch() const { return FSequentialSearch; }
-    void SetSequentialSearch(bool value) { FSequentialSearch = value; }
     TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
     TIncGridParent* GridParent() const { return FGridParent.get(); }
 
     TSearchNotifyEvent OnCustomLocate;
-    TSearchNotifyEvent OnCustomSearch;
-    TSearchNotifyEvent OnCustomSearchRec;
     // Assign through SetOnFilteredSearch so the record filter follows.
     TFilteredSearchEvent OnFilteredSearch;
     TNewRecordEvent OnNewRecord;
     TValidateEvent OnValidateLocate;
-    TValidateEvent OnValidateSearch;
     template <class F> void SetOnFilteredSearch(F&& handler) {
         OnFilteredSearch = std::forward<F>(handler);
         UpdateFilter();
@@ -92,8 +88,6 @@ public:
     virtual void LookupFieldsChanged();
     virtual void CheckLookupFields();
     virtual void DoCustomLocate(TDataSet* dataSet, const String& value);
-    virtual void DoCustomSearch(TDataSet* dataSet, const String& text);
-    virtual void DoCustomSearchRec(TDataSet* dataSet, const String& text);
     virtual void UpdateFilter();
     virtual DBEngine::TCursor* GetCursorHandle(TDataSet* dataSet);
 
@@ -139,22 +133,10 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
+    TCustomIncCombo* SearchingCombo() override { return this; }
 
 private:
-    // Rows the drop-down can show: MaxRows (1 for 0), at most the records
-    // its data link holds.
-    int DropDownRowCount() const;
     bool Destroying() const;
-    // The search of one key on the table's index (FindItem step "index search").
-    void IndexSearch(TTable* table, TField* display, const String& key, bool& indexChanged,
-                     bool& hasRange);
-    // Puts the master's values into the detail's key buffer.
-    void SetMasterKeyFields(TTable* table);
-    // Re-applies the range of a table whose index a search switched, and
-    // finds the current record again in the restored order.
-    void ReapplyRange(TTable* table, bool keepRecord);
-    // The search cycle's candidate check, with OnValidateSearch.
-    bool CheckCandidate(TDataSet* ds, TField* display, const String& value);
     // Whether the located record passes OnValidateLocate, moving on to the
     // next record with the same link value while it does not.
     bool ValidateLocated(TDataSet* ds, TField* link, const String& value);
@@ -172,12 +154,9 @@ private:
     String FLinkField;
     String FLookupDisplay;
     String FLinkIndex;
-    String FLookupIndex;
     bool FAutoSync = false;
-    bool FExtendedSearch = false;
     bool FFilteredSearch = false;
     bool FSequentialLocate = false;
-    bool FSequentialSearch = false;
     bool FMatchValid = true;
     bool FLinkEditsOnChange = true;
     DBEngine::TFilterHandle FFilterHandle = 0;

@@ -436,6 +436,22 @@ void TCustomDBIncSearchCombo::LookupFieldsChanged() {
     ActiveChange(this);
 }
 
+// ---- The search -------------------------------------------------------------------
+
+// The strategy shared with the lookup combo runs on the clone, so the
+// searched dataset stays where it is; the clone takes back the searched
+// table's index afterwards (when that names one). Force: the clone stays on
+// the candidate when the search succeeded (the drop-down highlights it and
+// choosing it moves the searched dataset); otherwise, and always without
+// Force, the clone goes back where it was.
+void TCustomDBIncSearchCombo::FindItem(bool force) {
+    TDataSet* ds = CloneDataSet();
+    TField* display = DisplayField();
+    if (!ds || !ds->Active() || !display) return;
+    bool found = false;
+    SearchDataSet(ds, display, force, FMatchText, found, [this] { CopyIndex(SearchedDataSet()); });
+}
+
 // ---- Changes of the text ----------------------------------------------------------
 
 void TCustomDBIncSearchCombo::NotifyChange() {
@@ -564,14 +580,6 @@ void TCustomDBIncSearchCombo::CreateDropDown() {
     FDropDownGrid->SetDataSource(FCloneSource);
 }
 
-int TCustomDBIncSearchCombo::DropDownRowCount() const {
-    int rows = FDropDownOptions->MaxRows();
-    if (rows == 0) rows = 1;
-    if (FDropDownGrid && rows > FDropDownGrid->DataLink()->RecordCount())
-        rows = FDropDownGrid->DataLink()->RecordCount();
-    return rows;
-}
-
 void TCustomDBIncSearchCombo::ShowDropDown(TDropDownState state) {
     if (!HasDropDown() || (FDropDownGrid && FDropDownGrid->Visible())) return;
     if (!FDropDownGrid) CreateDropDown();
@@ -585,16 +593,7 @@ void TCustomDBIncSearchCombo::ShowDropDown(TDropDownState state) {
         } catch (...) {
         }
     }
-    grid->SetBounds(grid->Left(), grid->Top(), 0, Screen()->Height());
-    FDropDownOptions->ApplyToDropDown();
-    const int rows = DropDownRowCount();
-    FRowCount = rows;
-    const int line = grid->GridLineWidth();
-    const int frame = grid->Height() - grid->ClientRect().Height();
-    int height =
-        rows > 0 ? (grid->DefaultRowHeight() + line) * rows : grid->DefaultRowHeight() + line;
-    if (FDropDownOptions->Titles()) height += grid->RowHeights(0) + line;
-    grid->SetHeight(height + frame);
+    FRowCount = grid->FitToRows();
     SyncWithText(true);
     if (FDropDownGrid) FDropDownGrid->SetTopRow(FDropDownOptions->Titles() ? 1 : 0);
     TCustomIncCombo::ShowDropDown(state);
@@ -743,14 +742,6 @@ void TCustomDBIncSearchCombo::WndProc(TMessage& m) {
         break;
     }
     TCustomIncCombo::WndProc(m);
-}
-
-void TCustomDBIncSearchCombo::DoCustomSearch(TDataSet* dataSet, const String& text) {
-    OnCustomSearch(this, dataSet, text);
-}
-
-void TCustomDBIncSearchCombo::DoCustomSearchRec(TDataSet* dataSet, const String& text) {
-    OnCustomSearchRec(this, dataSet, text);
 }
 
 // ---- TDBIncSearchCombo ------------------------------------------------------------

@@ -14,38 +14,33 @@
 
 #include "DBTables.h"
 #include "IncMisc.h"
+#include "IncSearchStrategy.h"
 
-using TSearchNotifyEvent = TEvent<TObject*, TDataSet*, String>;
-using TValidateEvent = TEvent<TObject*, TDataSet*, String, bool&>;
-using TNewRecordEvent = TEvent<TObject*, TDataSet*, String>;
-
-class TCustomDBIncSearchCombo : public TCustomIncCombo, public TGridDropDownHost {
+class TCustomDBIncSearchCombo : public TCustomIncCombo,
+                                public TGridDropDownHost,
+                                public TIncSearchStrategy {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomDBIncSearchCombo(TComponent* AOwner);
     ~TCustomDBIncSearchCombo() override;
 
     // ---- Properties (published by TDBIncSearchCombo).
+    // LookupIndex, ExtendedSearch, SequentialSearch and the events
+    // OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
+    // search strategy (TIncSearchStrategy).
     TDataSource* LookupSource() const { return FLookupLink->DataSource(); }
     void SetLookupSource(TDataSource* value);
     const String& LookupDisplay() const { return FLookupDisplay; }
     void SetLookupDisplay(const String& value);
-    const String& LookupIndex() const { return FLookupIndex; }
+    // Refused (and emptied) for a query searched dataset.
     void SetLookupIndex(const String& value);
     bool AutoInsert() const { return FAutoInsert; }
     void SetAutoInsert(bool value) { FAutoInsert = value; }
     bool AutoSuppressCancel() const { return FAutoSuppressCancel; }
     void SetAutoSuppressCancel(bool value) { FAutoSuppressCancel = value; }
-    bool ExtendedSearch() const { return FExtendedSearch; }
-    void SetExtendedSearch(bool value) { FExtendedSearch = value; }
-    bool SequentialSearch() const { return FSequentialSearch; }
-    void SetSequentialSearch(bool value) { FSequentialSearch = value; }
     TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
 
-    TSearchNotifyEvent OnCustomSearch;
-    TSearchNotifyEvent OnCustomSearchRec;
     TNewRecordEvent OnNewRecord;
-    TValidateEvent OnValidateSearch;
 
     // ---- State.
     TIncSearchFieldDataLink* DataLink() const { return FDataLink.get(); }
@@ -75,8 +70,6 @@ public:
     virtual void SyncCloneRecord();
     virtual void LookupFieldsChanged();
     virtual void CheckLookupFields();
-    virtual void DoCustomSearch(TDataSet* dataSet, const String& text);
-    virtual void DoCustomSearchRec(TDataSet* dataSet, const String& text);
 
     // ---- Overrides of the combo base.
     void FindItem(bool force) override;
@@ -112,10 +105,10 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
+    TCustomIncCombo* SearchingCombo() override { return this; }
 
 private:
     bool Destroying() const;
-    int DropDownRowCount() const;
     // Cancels the searched dataset's insert or edit; an insert or edit the
     // combo started itself is cancelled without its BeforeCancel handler
     // when AutoSuppressCancel is on.
@@ -140,24 +133,15 @@ private:
     void ExitMessage(TMessage& message);
     void CopyRange(TTable* searched, TTable* clone);
 
-    // The search on the clone (IncDBSrcSearch.cpp).
-    void IndexSearch(TTable* table, TField* display, const String& key, bool& indexChanged,
-                     bool& hasRange);
-    bool CheckCandidate(TDataSet* ds, TField* display, const String& value);
-    void ReapplyRange(TTable* table, bool keepRecord);
-
     std::unique_ptr<TIncSearchFieldDataLink> FDataLink;
     std::unique_ptr<TLookupSourceDataLink> FLookupLink;
     std::unique_ptr<TDBDropDownOptions> FDropDownOptions;
     TDropDownGrid* FDropDownGrid = nullptr;
     TDataSource* FCloneSource = nullptr;
     String FLookupDisplay;
-    String FLookupIndex;
     String FSyncedText;
     bool FAutoInsert = false;
     bool FAutoSuppressCancel = true;
-    bool FExtendedSearch = false;
-    bool FSequentialSearch = false;
     bool FInsertStarted = false;
     bool FEditStarted = false;
     bool FCloneSyncAllowed = true;

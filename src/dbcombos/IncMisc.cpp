@@ -1,6 +1,7 @@
 #include "IncMisc.h"
 
 #include "DBTables.h"
+#include "Forms.h"
 #include "ScopedChange.h"
 #include "WinApi.h"
 
@@ -135,6 +136,28 @@ int TDropDownGrid::TitleRows() const {
     auto* options =
         Combo() ? qobject_cast<TDBDropDownOptions*>(Combo()->GetDropDownOptions()) : nullptr;
     return options && options->Titles() ? 1 : 0;
+}
+
+int TDropDownGrid::RowsToShow() {
+    TDropDownOptions* options = Combo() ? Combo()->GetDropDownOptions() : nullptr;
+    int rows = options ? options->MaxRows() : 0;
+    if (rows == 0) rows = 1;
+    return std::min(rows, DataLink()->RecordCount());
+}
+
+int TDropDownGrid::FitToRows() {
+    // Width 0 lets the options give the default width again.
+    SetBounds(Left(), Top(), 0, Screen()->Height());
+    if (TDropDownOptions* options = Combo() ? Combo()->GetDropDownOptions() : nullptr)
+        options->ApplyToDropDown();
+    const int rows = RowsToShow();
+    // Every row is followed by the grid's line, drawn or not.
+    const int line = GridLineWidth();
+    const int frame = Height() - ClientRect().Height();
+    int height = rows > 0 ? (DefaultRowHeight() + line) * rows : DefaultRowHeight() + line;
+    if (TitleRows() > 0) height += RowHeights(0) + line;
+    SetHeight(height + frame);
+    return rows;
 }
 
 // ---- Columns and widths -----------------------------------------------------------

@@ -107,6 +107,14 @@ public:
     int HighlightRow() const { return FHighlightRow; }
     // 1 with a title row, else 0.
     int TitleRows() const;
+    // Rows the drop-down shows: its combo's MaxRows (1 for 0), at most the
+    // records its data link holds.
+    int RowsToShow();
+    // Lays the grid out to be shown: as tall as the screen at first, so that
+    // its data link holds every record that can be shown, with the combo's
+    // drop-down options applied; then as tall as the rows it shows and its
+    // title row. Returns the number of rows shown.
+    int FitToRows();
 
     void BeginScrollTracking();
     void EndScrollTracking();

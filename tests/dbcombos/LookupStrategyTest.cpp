@@ -3,7 +3,11 @@
 // into the bound field and read back after reopening.
 #include "LookupTestSupport.h"
 
+#include "ScopedChange.h"
+
 #include <QClipboard>
+
+#include <functional>
 
 namespace {
 
@@ -127,6 +131,95 @@ TEST_F(LookupStrategyTest, ADroppedKeystrokeNeverCountsAsFound) {
     Focus(other);
     if (events->State() == dsEdit) events->Post();
     EXPECT_EQ(StoredVenue(3), "99");
+}
+
+// A user's range on the lookup table, set on an index that does not lead
+// with the field searched for: switching the index would drop the range, so
+// the search and the locate keep within it. Neither finds a venue outside
+// the range, no error is shown, and the table keeps its index, its range and
+// its order.
+TEST_F(LookupStrategyTest, ATablesRangeHidesItsOutsideFromSearchAndLocate) {
+    struct Case {
+        const char* what;
+        int from, to; // seats; 0: that end is open
+        const char* lookupIndex;
+        int venue;              // the event's VenueNo before typing; 0: null
+        const char* textBefore; // the combo's text for that venue
+        const char* keys;
+        const char* shown;
+        int lookup;
+        const char* stored;
+        const char* records; // the venues' seats in the table's order afterwards
+    };
+    const Case cases[] = {
+        {"a venue inside the range is found", 500, 6000, "", 0, "", "bay", "Bay|[ Theatre]", 3, "3",
+         "800,2000,5000"},
+        {"Bayside Arena lies outside: the keystroke leads nowhere", 500, 6000, "", 0, "", "bays",
+         "Bay|[ Theatre]", 3, "3", "800,2000,5000"},
+        {"Abbey Road Hall lies outside", 500, 6000, "", 0, "", "az", "Z|[enith]", 7, "7",
+         "800,2000,5000"},
+        {"LookupIndex switches no index either", 500, 6000, "ByVenue", 0, "", "bays",
+         "Bay|[ Theatre]", 3, "3", "800,2000,5000"},
+        {"the range's order decides between matches", 0, 1000, "", 0, "", "ba", "ba|[you Barn]", 8,
+         "8", "80,150,300,350,800"},
+        {"a stored venue inside the range is shown", 500, 6000, "", 7, "Zenith", "c",
+         "C|[athedral Square]", 4, "4", "800,2000,5000"},
+        {"a stored venue outside the range is as one without record", 500, 6000, "", 2, "", "c",
+         "C|[athedral Square]", 4, "4", "800,2000,5000"},
+        {"a stored venue outside the range is kept when nothing is typed", 500, 6000, "", 5, "", "",
+         "|", -1, "5", "800,2000,5000"},
+    };
+    QStringList errors;
+    Application()->MessageSink = [&](const String& m) { errors << m; };
+    TFinally unsink([] { Application()->MessageSink = nullptr; });
+    const auto guarded = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            errors << QString::fromUtf8(e.what());
+        }
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        combo->SetLookupIndex(QString::fromLatin1(c.lookupIndex));
+        Focus(other);
+        guarded([&] {
+            venues->CancelRange();
+            venues->SetIndexName("ByCapacity");
+            const QVariantList from = c.from ? QVariantList{c.from} : QVariantList{};
+            const QVariantList to = c.to ? QVariantList{c.to} : QVariantList{};
+            venues->SetRange(from, to);
+            GoToEvent(4);
+            events->Edit();
+            if (c.venue)
+                events->FieldByName("VenueNo")->SetAsInteger(c.venue);
+            else
+                events->FieldByName("VenueNo")->Clear();
+            events->Post();
+        });
+        EXPECT_EQ(combo->Text(), QString::fromLatin1(c.textBefore));
+        Focus(combo);
+        Type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(Shown(combo), QString::fromLatin1(c.shown));
+        if (c.lookup >= 0) {
+            EXPECT_EQ(LookupNo(), c.lookup);
+        }
+        guarded([&] {
+            Focus(other);
+            if (events->State() == dsEdit) events->Post();
+        });
+        EXPECT_EQ(StoredVenue(4), QString::fromLatin1(c.stored));
+        EXPECT_EQ(venues->IndexName(), "ByCapacity");
+        QStringList seats;
+        guarded([&] {
+            for (venues->First(); !venues->Eof(); venues->Next())
+                seats << venues->FieldByName("Capacity")->AsString();
+        });
+        EXPECT_EQ(seats.join(","), QString::fromLatin1(c.records));
+        EXPECT_EQ(errors.join(" / "), String());
+    }
 }
 
 } // namespace
