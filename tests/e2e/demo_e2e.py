@@ -152,6 +152,8 @@ class Program:
         else:
             prepare(self.work)
         self.database = os.path.join(self.work, "Data", "cellaris.sqlite")
+        # What the folder held before the program ran.
+        self.prepared = folder_state(self.work)
         self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")], cwd=self.work)
 
     def main_window(self, timeout=20):
@@ -654,7 +656,6 @@ def startup_errors(exe, data, shots, check):
                            ("a truncated database", truncated)]:
         program = Program(exe, data, prepare)
         try:
-            before = folder_state(program.work)
             main_window = program.main_window()
             watch = BoxWatch(program.proc.pid, {main_window})
             shown = watch.watch(5)
@@ -666,7 +667,10 @@ def startup_errors(exe, data, shots, check):
             page = Shot(main_window, os.path.join(shots, "08-start-with-%s.png" % name))
             check(not near(page.pixel(width - 40, 80), (0, 0, 128)), "%s: the window did not respond" % label)
             check(program.proc.poll() is None, "%s: the program ended" % label)
-            check(folder_state(program.work) == before, "%s: files were created or changed" % label)
+            after = folder_state(program.work)
+            changed = sorted(name for name in set(after) | set(program.prepared)
+                             if after.get(name) != program.prepared.get(name))
+            check(not changed, "%s: files were created or changed: %s" % (label, ", ".join(changed)))
         finally:
             program.stop()
 
