@@ -3,10 +3,8 @@
 // drop-down options, and TCustomIncCombo, the edit with a drawn drop-down
 // button whose text follows the best matching item while the user types.
 
-#include "Edit.h"
+#include "ButtonEdit.h"
 #include "Forms.h"
-#include "Gdi.h"
-#include "WinApi.h"
 
 #include <memory>
 
@@ -119,40 +117,33 @@ private:
     bool FSettingFont = false;
 };
 
-// The base of every incremental-search combo. It owns the button, the
-// painting, the keyboard rules, the search cycle and the opening and placing
-// of the drop-down; the subclass supplies the items and the drop-down window
-// through the virtual operations below.
-class TCustomIncCombo : public TCustomEdit {
+// The base of every incremental-search combo. On the edit with a drop-down
+// button it adds the combo's button face, the keyboard rules, the search
+// cycle and the opening and placing of the drop-down; the subclass supplies
+// the items and the drop-down window through the virtual operations below.
+class TCustomIncCombo : public TCustomButtonEdit {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomIncCombo(TComponent* AOwner);
-    ~TCustomIncCombo() override;
 
-    // ---- The operations subclasses implement or extend, in contract order.
-    virtual void SetEditRect();
+    // ---- The operations subclasses implement or extend, in contract order
+    // (SetEditRect, GetMargins, GetDisplayText, PaintButton, PaintText,
+    // StopTracking, TrackButton, SetPaintColors, SetNormalColors, CloseUp,
+    // Undo and GetDropDownControl come from TCustomButtonEdit).
     virtual void FindItem(bool force);
     virtual bool ShowMatch();
     virtual void ResetSearch();
-    virtual void GetMargins(TPoint& margins);
     virtual int GetDefaultDropDownWidth();
-    virtual void GetDisplayText(bool paintCopy, String& s);
     virtual void NotifyChange();
     virtual void SyncWithText(bool force);
     virtual void NewItem();
-    virtual void PaintButton(HDC dc);
-    virtual void PaintText(const TRect& r, const TPoint& margins, const String& s);
     virtual void CreateDropDown();
     virtual void ShowDropDown(TDropDownState state);
     virtual void HideDropDown();
-    virtual void StopTracking();
-    virtual bool TrackButton(int x, int y);
-    virtual void SetPaintColors();
-    virtual void SetNormalColors();
     virtual void DropDown(TDropDownState state);
-    virtual void CloseUp();
-    virtual void Undo();
-    virtual TWinControl* GetDropDownControl();
+    void CloseUp() override;
+    void Undo() override;
+    TWinControl* GetDropDownControl() override;
     virtual TDropDownOptions* GetDropDownOptions();
     virtual bool HasDropDown();
     virtual bool CanModify();
@@ -160,13 +151,8 @@ public:
     // ---- Properties (published by the concrete combos).
     TAutoDropDown AutoDropDown() const { return FAutoDropDown; }
     void SetAutoDropDown(TAutoDropDown value) { FAutoDropDown = value; }
-    TCursor ButtonCursor() const { return FButtonCursor; }
-    void SetButtonCursor(TCursor value) { FButtonCursor = value; }
     bool CanBeBlank() const { return FCanBeBlank; }
     void SetCanBeBlank(bool value) { FCanBeBlank = value; }
-    // The combo's own read-only flag; the edit underneath stays editable.
-    bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool value);
     TShowComboButton ShowComboButton() const { return FShowComboButton; }
     void SetShowComboButton(TShowComboButton value);
     TComboStyle Style() const { return FStyle; }
@@ -179,24 +165,11 @@ public:
     const String& SearchText() const { return FSearchText; }
     const String& MatchText() const { return FMatchText; }
     bool Found() const { return FFound; }
-    bool IsModified() const { return FModified; }
     bool SyncEnabled() const { return FSyncEnabled; }
     int RowCount() const { return FRowCount; }
     const String& EntryText() const { return FEntryText; }
     const String& LastChangeText() const { return FLastChangeText; }
     const String& LastInternalText() const { return FLastInternalText; }
-    int TextHeight() const { return FTextHeight; }
-    int ButtonWidth() const { return FButtonWidth; }
-    const TRect& ButtonRect() const { return FButtonRect; }
-    bool Pressed() const { return FPressed; }
-    bool Tracking() const { return FTracking; }
-
-    // The drop-down exists and is shown.
-    bool DroppedDown();
-    // The button is drawn now (ShowComboButton, focus, design time, copy).
-    bool ButtonVisible() const;
-    // The parent is a grid (any TCustomGrid).
-    bool ParentIsGrid() const;
 
     // Length of the common start of `s` and `candidate`, comparing ASCII
     // letters a to z without regard to case and everything else exactly.
@@ -207,15 +180,15 @@ public:
     void WndProc(TMessage& message) override;
 
 protected:
-    void CreateParams(TCreateParams& params) override;
-    void CreateWnd() override;
+    TButtonShow ButtonShow() const override;
+    void DrawButton(HDC dc, const TRect& r) override;
+    void DropDownByButton() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Change() override;
 
     // The core of SyncWithText, run with SyncEnabled already False.
     void SyncWithTextCore(bool force);
-    void SetPressed(bool value);
     // Runs `step` with SyncEnabled False, restoring it however `step` ends.
     template <class F> void WithoutSync(F&& step) {
         const bool saved = FSyncEnabled;
@@ -229,49 +202,22 @@ protected:
         FSyncEnabled = saved;
     }
 
-    TCanvas* Canvas() const { return FCanvas.get(); }
-    // The text area inside the edit's border, where the classic client area
-    // is; the combo's geometry is computed there.
-    int EdgeWidth() const;
-    TRect InnerClientRect() const;
-    TPoint InnerClientOrigin() const;
-
     String FSearchText;
     String FMatchText;
     bool FFound = false;
-    bool FModified = false;
     bool FSyncEnabled = true;
     int FRowCount = 0;
     String FEntryText;
     String FLastChangeText;
     String FLastInternalText;
-    int FTextHeight = 0;
 
 private:
     void SearchCycle(QChar& key);
-    void PaintCombo(HDC dc, bool paintCopy);
-    void MouseDownMessage(TMessage& m);
-    void MouseMoveMessage(TMessage& m);
-    TRect ButtonHitRect() const;
-    bool WindowFocused() const;
-    bool Designing() const;
-    void InstallColorProc();
-    void RemoveColorProc();
 
     TAutoDropDown FAutoDropDown = adNever;
-    TCursor FButtonCursor = crDefault;
     bool FCanBeBlank = false;
-    bool FReadOnly = false;
     TShowComboButton FShowComboButton = scAlways;
     TComboStyle FStyle = csIncSearch;
-    int FButtonWidth = 0;
-    TRect FButtonRect;
-    bool FPressed = false;
-    bool FTracking = false;
-    bool FExiting = false;
-    std::unique_ptr<TCanvas> FCanvas;
-    TWndMethod FPreviousWindowProc;
-    bool FColorProcInstalled = false;
 };
 
 void RegisterIncBaseClasses();

@@ -1,17 +1,7 @@
 #include "IncDBCmb.h"
 
+#include "DBGrids.h"
 #include "ScopedChange.h"
-
-// ---- TIncComboFieldDataLink --------------------------------------------------------
-
-void TIncComboFieldDataLink::DataSetChanged() {
-    TDataSet* data = DataSet();
-    TWinControl* parent = FCombo->Parent();
-    if (data && data->State() == dsBrowse && parent && parent->InheritsFrom("TDBCtrlPanel") &&
-        FCombo->Focused())
-        parent->SetFocus();
-    TFieldDataLink::DataSetChanged();
-}
 
 // ---- TDBIncCombo -------------------------------------------------------------------
 
@@ -19,23 +9,16 @@ TDBIncCombo::TDBIncCombo(TComponent* AOwner)
     : TCustomIncListBoxCombo(AOwner), FDataLink(std::make_unique<TIncComboFieldDataLink>(this)) {
     RegisterDBIncComboClasses();
     ControlStyle.Include(csReplicatable);
-    FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
     FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     FDataLink->OnActiveChange = [this](TObject*) { ActiveChange(); };
-    FDataLink->OnFocusRequest = [this](TObject*) {
-        if (CanFocus()) SetFocus();
-    };
     FGridParent = std::make_unique<TIncGridParent>(this);
 }
 
 TDBIncCombo::~TDBIncCombo() {
     // Detaches from the grid first, while the combo is still whole.
     FGridParent.reset();
-    FDataLink->OnDataChange.Clear();
-    FDataLink->OnUpdateData.Clear();
-    FDataLink->OnActiveChange.Clear();
-    FDataLink->SetDataSource(nullptr);
+    FDataLink->Detach();
 }
 
 bool TDBIncCombo::Destroying() const {
@@ -48,8 +31,7 @@ void TDBIncCombo::SetDataField(const String& value) {
 }
 
 void TDBIncCombo::SetDataSource(TDataSource* value) {
-    FDataLink->SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, *FDataLink, value);
 }
 
 void TDBIncCombo::Loaded() {
@@ -62,7 +44,7 @@ void TDBIncCombo::Loaded() {
 void TDBIncCombo::Notification(TComponent* component, TOperation operation) {
     TCustomIncListBoxCombo::Notification(component, operation);
     if (operation != opRemove) return;
-    if (FDataLink && component == FDataLink->DataSource()) SetDataSource(nullptr);
+    if (FDataLink && DataSourceRemoved(*FDataLink, component, operation)) SetDataSource(nullptr);
     if (FGridParent && component == FGridParent->Grid()) FGridParent->SetGrid(nullptr);
 }
 

@@ -5,24 +5,15 @@
 // written, stores a null for an emptied text where CanBeBlank allows it, and
 // floats over a data-grid column.
 
-#include "DB.h"
+#include "ControlFieldLink.h"
 #include "IncCombo.h"
 #include "IncGrids.h"
 
-class TDBIncCombo;
-
-// The combo's field link: inside a TDBCtrlPanel, a dataset back in browse
-// state gives the focus to the panel.
-class TIncComboFieldDataLink : public TFieldDataLink {
+// The combo's field link.
+class TIncComboFieldDataLink : public TControlFieldDataLink {
     Q_OBJECT
 public:
-    explicit TIncComboFieldDataLink(TDBIncCombo* combo) : FCombo(combo) {}
-
-protected:
-    void DataSetChanged() override;
-
-private:
-    TDBIncCombo* FCombo;
+    using TControlFieldDataLink::TControlFieldDataLink;
 };
 
 class TDBIncCombo : public TCustomIncListBoxCombo {

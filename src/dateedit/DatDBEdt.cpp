@@ -1,19 +1,9 @@
 #include "DatDBEdt.h"
 
+#include "DBGrids.h"
 #include "ScopedChange.h"
 
 #include <QPointer>
-
-// ---- TDateEditFieldDataLink -----------------------------------------------------------
-
-void TDateEditFieldDataLink::DataSetChanged() {
-    TDataSet* data = DataSet();
-    TWinControl* parent = FEdit->Parent();
-    if (data && data->State() == dsBrowse && parent && parent->InheritsFrom("TDBCtrlPanel") &&
-        FEdit->Focused())
-        parent->SetFocus();
-    TFieldDataLink::DataSetChanged();
-}
 
 // ---- TDBKalendo -----------------------------------------------------------------------
 
@@ -21,23 +11,16 @@ TDBKalendo::TDBKalendo(TComponent* AOwner)
     : TCustomKalendo(AOwner), FDataLink(std::make_unique<TDateEditFieldDataLink>(this)) {
     RegisterDBDateEditClasses();
     ControlStyle.Include(csReplicatable);
-    FDataLink->SetControl(this);
     FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
     FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     FDataLink->OnActiveChange = [this](TObject*) { ActiveChange(); };
-    FDataLink->OnFocusRequest = [this](TObject*) {
-        if (CanFocus()) SetFocus();
-    };
     FCanSync = true;
     SetDBDisplayFormat(DatDBEdt::dfEditFormat);
     SetDBEditFormat(DatDBEdt::efWindowsShort);
 }
 
 TDBKalendo::~TDBKalendo() {
-    FDataLink->OnDataChange.Clear();
-    FDataLink->OnUpdateData.Clear();
-    FDataLink->OnActiveChange.Clear();
-    FDataLink->SetDataSource(nullptr);
+    FDataLink->Detach();
 }
 
 void TDBKalendo::SetDataField(const String& value) {
@@ -46,14 +29,12 @@ void TDBKalendo::SetDataField(const String& value) {
 }
 
 void TDBKalendo::SetDataSource(TDataSource* value) {
-    FDataLink->SetDataSource(value);
-    if (value) value->FreeNotification(this);
+    AttachDataSource(this, *FDataLink, value);
 }
 
 void TDBKalendo::Notification(TComponent* component, TOperation operation) {
     TCustomKalendo::Notification(component, operation);
-    if (operation == opRemove && FDataLink && component == FDataLink->DataSource())
-        SetDataSource(nullptr);
+    if (FDataLink && DataSourceRemoved(*FDataLink, component, operation)) SetDataSource(nullptr);
 }
 
 // ---- Formats --------------------------------------------------------------------------

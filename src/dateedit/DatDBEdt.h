@@ -5,7 +5,7 @@
 // allowed) back when the focus leaves or the record is posted, and can take
 // its formats from the field.
 
-#include "DB.h"
+#include "ControlFieldLink.h"
 #include "DatEdit.h"
 
 namespace DatDBEdt {
@@ -22,20 +22,11 @@ enum TDBEditFormat { efCustom, efWindowsLong, efWindowsShort, efFieldDisplayForm
 Q_ENUM_NS(TDBEditFormat)
 } // namespace DatDBEdt
 
-class TDBKalendo;
-
-// The field link of the data-aware date edit: inside a TDBCtrlPanel, a
-// dataset back in browse state gives the focus to the panel.
-class TDateEditFieldDataLink : public TFieldDataLink {
+// The field link of the data-aware date edit.
+class TDateEditFieldDataLink : public TControlFieldDataLink {
     Q_OBJECT
 public:
-    explicit TDateEditFieldDataLink(TDBKalendo* edit) : FEdit(edit) {}
-
-protected:
-    void DataSetChanged() override;
-
-private:
-    TDBKalendo* FEdit;
+    using TControlFieldDataLink::TControlFieldDataLink;
 };
 
 class TDBKalendo : public TCustomKalendo {

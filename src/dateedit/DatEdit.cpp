@@ -211,11 +211,10 @@ void TDropDownCalendar::EndDayTracking() {
 // ---- TCustomKalendo: construction and window ------------------------------------------
 
 TCustomKalendo::TCustomKalendo(TComponent* AOwner)
-    : TCustomEdit(AOwner), FCalendarOptions(std::make_unique<TCalendarOptions>(this)),
+    : TCustomButtonEdit(AOwner), FCalendarOptions(std::make_unique<TCalendarOptions>(this)),
       FGridParent(std::make_unique<TDateEditGridParent>(this)),
-      FButtonBitmap(std::make_unique<TBitmap>()), FCanvas(std::make_unique<TCanvas>()) {
+      FButtonBitmap(std::make_unique<TBitmap>()) {
     RegisterDateEditClasses();
-    FButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
     LoadButtonGlyph();
     FCurrentFormat = CurrentDateLocale().ShortDateFormat;
     SetBlank(true);
@@ -227,61 +226,12 @@ TCustomKalendo::TCustomKalendo(TComponent* AOwner)
 }
 
 TCustomKalendo::~TCustomKalendo() {
-    RemoveColorProc();
     DestroyCalendar();
     FGridParent.reset();
 }
 
-void TCustomKalendo::CreateParams(TCreateParams& params) {
-    TCustomEdit::CreateParams(params);
-    // Multi-line so that the formatting rectangle can leave room for the button.
-    params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
-    params.WindowClassStyle |= CS_SAVEBITS;
-}
-
-void TCustomKalendo::CreateWnd() {
-    TCustomEdit::CreateWnd();
-    TPoint margins;
-    GetMargins(margins);
-    SetEditRect();
-    InstallColorProc();
-}
-
-// The own window procedure in front of the class library's answers the
-// edit's colour request, so the edit draws its text in Font.Color on Color.
-void TCustomKalendo::InstallColorProc() {
-    RemoveColorProc();
-    FPreviousWindowProc = WindowProc;
-    FColorProcInstalled = true;
-    WindowProc = [this](TMessage& m) {
-        if (m.Msg == WM_DESTROY) {
-            TWndMethod previous = FPreviousWindowProc;
-            RemoveColorProc();
-            previous(m);
-            return;
-        }
-        if (m.Msg == CN_CTLCOLOREDIT) {
-            if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
-                SetNormalColors();
-                dc->Font()->SetColor(FCanvas->Font()->Color());
-                dc->Brush()->SetColor(FCanvas->Brush()->Color());
-                m.Result = LRESULT(FCanvas->Brush());
-                return;
-            }
-        }
-        FPreviousWindowProc(m);
-    };
-}
-
-void TCustomKalendo::RemoveColorProc() {
-    if (!FColorProcInstalled) return;
-    FColorProcInstalled = false;
-    WindowProc = FPreviousWindowProc;
-    FPreviousWindowProc = nullptr;
-}
-
 void TCustomKalendo::Loaded() {
-    TCustomEdit::Loaded();
+    TCustomButtonEdit::Loaded();
     if (!Designing() && FGridParent->Grid() && !FGridParent->Field().isEmpty())
         FGridParent->SetActive(true);
     SetBlank(true);
@@ -292,22 +242,14 @@ void TCustomKalendo::Loaded() {
 }
 
 void TCustomKalendo::Notification(TComponent* component, TOperation operation) {
-    TCustomEdit::Notification(component, operation);
+    TCustomButtonEdit::Notification(component, operation);
     if (operation == opRemove && FGridParent && component == FGridParent->Grid())
         FGridParent->SetGrid(nullptr);
     if (operation == opRemove && component == FCalendar) FCalendar = nullptr;
 }
 
-bool TCustomKalendo::Designing() const {
-    return ComponentState().Contains(csDesigning);
-}
-
 bool TCustomKalendo::Loading() const {
     return ComponentState().Contains(csLoading);
-}
-
-bool TCustomKalendo::ParentIsGrid() const {
-    return Parent() && Parent()->InheritsFrom("TCustomGrid");
 }
 
 void TCustomKalendo::Beep() {
@@ -543,7 +485,7 @@ void TCustomKalendo::Undo() {
 void TCustomKalendo::Change() {
     if (!ComponentState().Empty() || !FNotifyChanges) return;
     const String text = Text();
-    if (text != FLastChangeText) TCustomEdit::Change();
+    if (text != FLastChangeText) TCustomButtonEdit::Change();
     FLastChangeText = text;
 }
 
@@ -558,15 +500,11 @@ bool TCustomKalendo::ButtonEnabled() {
 // Inside a grid the grid decides too: not when it publishes a ReadOnly that
 // is True, nor when its options lack editing.
 bool TCustomKalendo::CanModify() {
-    if (FReadOnly) return false;
+    if (ReadOnly()) return false;
     auto* grid = qobject_cast<TCustomGrid*>(Parent());
     if (!grid) return true;
     if (GetBoolProp(grid, QStringLiteral("ReadOnly")).value_or(false)) return false;
     return grid->TCustomGrid::Options().Contains(goEditing);
-}
-
-void TCustomKalendo::GetDisplayText(bool, String& s) {
-    s = Text();
 }
 
 // ---- Fields and typing ----------------------------------------------------------------
@@ -621,44 +559,15 @@ void TCustomKalendo::AcceptChange() {
 }
 
 void TCustomKalendo::KeyPress(QChar& key) {
-    TCustomEdit::KeyPress(key);
+    TCustomButtonEdit::KeyPress(key);
     const ushort k = key.unicode();
     switch (k) {
     case 0:
-        return;
-    case 9:
-        key = QChar();
-        return;
-    case 13:
-        key = QChar();
-        if (DroppedDown())
-            CloseUp();
-        else if (TCustomForm* form = GetParentForm(this))
-            form->Perform(CM_DIALOGKEY, VK_RETURN, 0);
         return;
     case 8:
         key = QChar();
         SelectField(FieldAtCaret() - 1);
         return;
-    case 27: {
-        key = QChar();
-        if (DroppedDown()) {
-            CloseUp();
-            return;
-        }
-        QPointer<TCustomKalendo> self(this);
-        if (!FModified) {
-            if (ParentIsGrid()) {
-                TWinControl* grid = Parent();
-                SendMessage(grid, WM_KEYDOWN, VK_ESCAPE, 0);
-                if (self && grid->CanFocus()) grid->SetFocus();
-            } else if (TCustomForm* form = GetParentForm(this)) {
-                form->Perform(CM_DIALOGKEY, VK_ESCAPE, 0);
-            }
-        }
-        if (self) Undo();
-        return;
-    }
     default:
         break;
     }
@@ -755,17 +664,10 @@ void TCustomKalendo::DeleteKey(WORD& key) {
 }
 
 void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
-    TCustomEdit::KeyDown(key, shift);
+    TCustomButtonEdit::KeyDown(key, shift);
     switch (key) {
     case 0:
-        return;
     case VK_TAB:
-        if (!shift.Contains(ssAlt) && ParentIsGrid()) {
-            TWinControl* grid = Parent();
-            grid->SetFocus();
-            SendMessage(grid, WM_KEYDOWN, VK_TAB, 0);
-            key = 0;
-        }
         return;
     case VK_LEFT:
     case VK_RIGHT:
@@ -787,11 +689,7 @@ void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
 // ---- Focus ----------------------------------------------------------------------------
 
 void TCustomKalendo::FocusLeaves() {
-    if (FButtonDisplay == bdFocused) {
-        TScopedChange exiting(FExiting, true);
-        SetEditRect();
-        Repaint();
-    }
+    HideFocusedButton();
     TBadDateAction action = baRestore;
     // An empty text is no bad date: with CanBeBlank it is a value, and
     // without it the edit was blank on entry (a null field) and nothing was
@@ -823,18 +721,11 @@ void TCustomKalendo::ExitValidated(TBadDateAction) {
 }
 
 void TCustomKalendo::FinishExit() {
-    StopTracking();
-    SetPressed(false);
+    ReleaseButton();
     DoExit();
     ApplyFormat(EffectiveDisplayFormat());
     SelectAll();
-    if (ParentIsGrid()) {
-        SetWindowPos(this, HWND_TOP, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-        SetVisible(false);
-    } else {
-        Invalidate();
-    }
+    HideInGridOrRepaint();
     FModified = false;
 }
 
@@ -844,8 +735,8 @@ TCustomCalendarEdit* TCustomKalendo::GetCalendar() {
     return FCalendar;
 }
 
-bool TCustomKalendo::DroppedDown() {
-    return FCalendar && FCalendar->Visible();
+TWinControl* TCustomKalendo::GetDropDownControl() {
+    return FCalendar;
 }
 
 void TCustomKalendo::CreateCalendar() {
@@ -862,38 +753,16 @@ void TCustomKalendo::DropDown(TDropDownState state) {
     ShowCalendar();
 }
 
+void TCustomKalendo::DropDownByButton() {
+    DropDown(dsUser);
+}
+
 void TCustomKalendo::ShowCalendar() {
     TDropDownCalendar* c = FCalendar;
     if (!c || c->Visible()) return;
     c->Relayout();
-    const bool edge3D = Ctl3D() && BorderStyle() == bsSingle;
-    const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-    TPoint p = InnerClientOrigin();
-    if (NewStyleControls()) {
-        if (edge3D) p.X -= 2 * cx;
-        p.Y -= cy;
-    }
-    const int height = c->Height(), width = c->Width();
-    int below;
-    if (NewStyleControls())
-        below = p.Y + InnerClientRect().Height() + (edge3D ? 3 : 2) * cy;
-    else
-        below = p.Y + Height() - (BorderStyle() == bsSingle ? 1 : 0);
-    const int above = p.Y - height - (edge3D ? 1 : 0);
-    const bool fitsAbove = p.Y - height - 1 >= 0;
-    int y = (FCalendarOptions->AlignVertically() == daTop && fitsAbove) ? above : below;
-    if (y + height > GetSystemMetrics(SM_CYSCREEN) && fitsAbove) y = above;
-    const int left = p.X, right = p.X + Width() - width;
-    int x;
-    if (FCalendarOptions->AlignHorizontally() == daLeft)
-        x = p.X + width <= GetSystemMetrics(SM_CXSCREEN) ? left : right;
-    else
-        x = right > 0 ? right : left;
-    SetWindowPos(c, HWND_TOP, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (auto* form = qobject_cast<TCustomForm*>(Owner()); form && form->FormStyle() == fsStayOnTop)
-        SetWindowPos(c, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    c->SetVisible(true);
-    if (CanFocus() && !Focused()) SetFocus();
+    ShowDropDownWindow(c, FCalendarOptions->AlignVertically() == daTop,
+                       FCalendarOptions->AlignHorizontally() == daRight);
 }
 
 void TCustomKalendo::CloseUp() {
@@ -910,98 +779,6 @@ void TCustomKalendo::DestroyCalendar() {
     // The calendar may be the one asking (a day picked): it goes once its
     // message is handled.
     c->deleteLater();
-}
-
-// ---- Geometry -------------------------------------------------------------------------
-
-// The classic client area lies inside the edit's 3-D edge of two border
-// widths; the control's geometry is computed there.
-int TCustomKalendo::EdgeWidth() const {
-    return BorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CXBORDER) : 0;
-}
-
-TRect TCustomKalendo::InnerClientRect() const {
-    const int e = EdgeWidth();
-    return Rect(0, 0, std::max(0, Width() - 2 * e), std::max(0, Height() - 2 * e));
-}
-
-TPoint TCustomKalendo::InnerClientOrigin() const {
-    const TPoint p = ClientOrigin();
-    const int e = EdgeWidth();
-    return TPoint(p.X + e, p.Y + e);
-}
-
-bool TCustomKalendo::ButtonVisible() const {
-    switch (FButtonDisplay) {
-    case bdNever:
-        return false;
-    case bdAlways:
-        return true;
-    case bdFocused:
-        if (ControlState.Contains(csPaintCopy)) return Designing();
-        return (!FExiting && Focused()) || Designing();
-    }
-    return false;
-}
-
-TRect TCustomKalendo::ButtonHitRect() const {
-    const TRect c = InnerClientRect();
-    return Rect(c.Right - FButtonWidth, 0, c.Right, c.Bottom);
-}
-
-void TCustomKalendo::GetMargins(TPoint& margins) {
-    TCanvas canvas;
-    canvas.Font()->Assign(Font());
-    TTextMetric tm;
-    GetTextMetrics(&canvas, tm);
-    int i;
-    if (NewStyleControls()) {
-        i = (BorderStyle() == bsNone || !Ctl3D()) ? 2 : 1;
-        margins.X = int(Perform(EM_GETMARGINS) & 0xFFFF) + i;
-    } else {
-        i = BorderStyle() != bsNone ? 3 : 2;
-        margins.X = i;
-    }
-    margins.Y = i;
-    FTextHeight = tm.tmHeight + i;
-    if (BorderStyle() == bsSingle) {
-        FTextHeight += 2 * GetSystemMetrics(SM_CYBORDER);
-        if (Ctl3D()) FTextHeight += 2 * GetSystemMetrics(SM_CYBORDER);
-    }
-}
-
-void TCustomKalendo::SetEditRect() {
-    if (!HandleAllocated()) return;
-    const int e = EdgeWidth();
-    TRect r;
-    Perform(EM_GETRECT, 0, LPARAM(&r));
-    OffsetRect(r, -e, -e);
-    if (BorderStyle() == bsSingle) {
-        r.Bottom = FTextHeight + 1;
-        if (!NewStyleControls() && !Ctl3D()) r.Bottom += 3;
-    } else {
-        r.Bottom = r.Bottom + r.Top;
-    }
-    r.Top = 0;
-    r.Left = 0;
-    if (BorderStyle() != bsNone && !NewStyleControls()) {
-        r.Top = -1;
-        r.Left = -1;
-    }
-    if (BorderStyle() == bsNone && Height() > FTextHeight) {
-        r.Left += 2;
-        r.Top += 2;
-        r.Bottom += 2;
-    }
-    const int clientWidth = InnerClientRect().Width();
-    if (ButtonVisible()) {
-        r.Right = clientWidth - FButtonWidth + 1;
-        if (BorderStyle() == bsNone || !Ctl3D()) r.Right -= 1;
-    } else {
-        r.Right = clientWidth;
-    }
-    OffsetRect(r, e, e);
-    Perform(EM_SETRECTNP, 0, LPARAM(&r));
 }
 
 // ---- Button ---------------------------------------------------------------------------
@@ -1046,185 +823,19 @@ void TCustomKalendo::SetButtonDisplay(TButtonDisplay value) {
     Invalidate();
 }
 
-void TCustomKalendo::SetReadOnly(bool value) {
-    FReadOnly = value;
-    Invalidate();
+TCustomButtonEdit::TButtonShow TCustomKalendo::ButtonShow() const {
+    static_assert(int(TButtonShow::Never) == bdNever && int(TButtonShow::Always) == bdAlways &&
+                  int(TButtonShow::Focused) == bdFocused);
+    return TButtonShow(int(FButtonDisplay));
 }
 
-void TCustomKalendo::PaintButton(TCanvas* canvas) {
-    if (!ButtonVisible()) return;
-    if (!NewStyleControls()) {
-        FButtonRect = Rect(Width() - FButtonWidth, 0, Width(), Height());
-    } else {
-        const TRect c = InnerClientRect();
-        FButtonRect = Rect(c.Right - FButtonWidth, 0, c.Right, c.Bottom);
-        if (!Ctl3D() && BorderStyle() == bsSingle) {
-            const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-            FButtonRect.Top += 2 * cy;
-            FButtonRect.Bottom -= 2 * cy;
-            FButtonRect.Left -= 2 * cx;
-            FButtonRect.Right -= 2 * cx;
-        }
-    }
-    DrawGlyphButton(FButtonRect, canvas, FButtonBitmap.get(), FPressed,
-                    ButtonEnabled() && Enabled(), clBlack);
-}
-
-void TCustomKalendo::SetPressed(bool value) {
-    FPressed = value;
-    TRect r = FButtonRect;
-    OffsetRect(r, EdgeWidth(), EdgeWidth());
-    InvalidateRect(this, &r, false);
-    Update();
-}
-
-bool TCustomKalendo::TrackButton(int x, int y) {
-    if (ButtonVisible()) {
-        const bool pressed = PtInRect(ButtonHitRect(), TPoint(x, y));
-        if (pressed != FPressed) SetPressed(pressed);
-    }
-    return FPressed;
-}
-
-void TCustomKalendo::StopTracking() {
-    if (!FButtonTracking) return;
-    TrackButton(-1, -1);
-    FButtonTracking = false;
-    ReleaseCapture();
-}
-
-// ---- Painting -------------------------------------------------------------------------
-
-void TCustomKalendo::SetNormalColors() {
-    FCanvas->Brush()->SetColor(Color());
-    FCanvas->Brush()->SetStyle(bsSolid);
-    FCanvas->Font()->SetColor(Font()->Color());
-}
-
-void TCustomKalendo::SetPaintColors() {
-    if (ParentIsGrid() && !Focused() && !Designing()) {
-        FCanvas->Brush()->SetColor(clHighlight);
-        FCanvas->Brush()->SetStyle(bsSolid);
-        FCanvas->Font()->SetColor(clHighlightText);
-    } else {
-        SetNormalColors();
-    }
-}
-
-namespace {
-// Lends a device context's painter to the control's canvas for one paint,
-// in the coordinates of the area inside the border.
-class CanvasOnDC {
-public:
-    CanvasOnDC(TCanvas* canvas, HDC dc, int offset) : FCanvas(canvas) {
-        FPainter = dc ? dc->Painter() : nullptr;
-        if (!FPainter) return;
-        FPainter->save();
-        FPainter->translate(offset, offset);
-        FCanvas->SetPainter(FPainter);
-    }
-    ~CanvasOnDC() {
-        if (!FPainter) return;
-        FCanvas->SetPainter(nullptr);
-        FPainter->restore();
-    }
-    bool Ready() const { return FPainter != nullptr; }
-
-private:
-    TCanvas* FCanvas;
-    QPainter* FPainter = nullptr;
-};
-} // namespace
-
-void TCustomKalendo::PaintDateEdit(HDC dc, bool paintCopy) {
-    const int e = EdgeWidth();
-    if (paintCopy && e > 0) {
-        // A copy has no window frame of its own: draw the sunken edge.
-        if (QPainter* p = dc->Painter()) {
-            TCanvas frame(p);
-            TRect outer = Rect(0, 0, Width(), Height());
-            Frame3D(&frame, outer, clBtnShadow, clBtnHighlight, 1);
-            if (e > 1) Frame3D(&frame, outer, cl3DDkShadow, cl3DLight, e - 1);
-        }
-    }
-    CanvasOnDC scope(FCanvas.get(), dc, e);
-    if (!scope.Ready()) return;
-    FCanvas->Font()->Assign(Font());
-    TRect r = InnerClientRect();
-    if (!Ctl3D() && BorderStyle() == bsSingle) {
-        FCanvas->Brush()->SetColor(clWindowFrame);
-        FCanvas->FrameRect(r);
-        InflateRect(r, -1, -1);
-        r.Right -= 1;
-    }
-    if (ButtonVisible()) r.Right -= FButtonWidth;
-    PaintButton(FCanvas.get());
-    TPoint margins;
-    GetMargins(margins);
-    SetEditRect();
-    SetPaintColors();
-    String s;
-    GetDisplayText(paintCopy, s);
-    if (CharCase() == ecUpperCase)
-        s = AnsiUpperCase(s);
-    else if (CharCase() == ecLowerCase)
-        s = AnsiLowerCase(s);
-    if (paintCopy || !Focused()) FCanvas->TextRect(r, margins.X, margins.Y, s);
-    if (ParentIsGrid() && !Focused() && !Designing()) FCanvas->DrawFocusRect(r);
+void TCustomKalendo::DrawButton(HDC dc, const TRect& r) {
+    DrawGlyphButton(r, dc, FButtonBitmap.get(), Pressed(), ButtonEnabled() && Enabled(), clBlack);
 }
 
 // ---- Mouse ----------------------------------------------------------------------------
 
-void TCustomKalendo::MouseDownMessage(TMessage& m) {
-    const bool hadFocus = Focused() && !FocusCameWithPress();
-    const bool wasOpen = DroppedDown();
-    const int e = EdgeWidth();
-    if (TrackButton(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)) {
-        if (!Focused() && CanFocus()) SetFocus();
-        if (!Focused()) {
-            StopTracking();
-            SetPressed(false);
-            return;
-        }
-        SetCapture(this);
-        FButtonTracking = true;
-        if (wasOpen)
-            CloseUp();
-        else
-            DropDown(dsUser);
-        return;
-    }
-    TCustomEdit::WndProc(m);
-    if (!hadFocus && AutoSelect()) SelectAll();
-}
-
-void TCustomKalendo::MouseMoveMessage(TMessage& m) {
-    if (!FButtonTracking) {
-        TCustomEdit::WndProc(m);
-        return;
-    }
-    const int e = EdgeWidth();
-    const TPoint p(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e);
-    TrackButton(p.X, p.Y);
-    if (DroppedDown()) {
-        const TPoint origin = InnerClientOrigin();
-        const TPoint inCalendar = FCalendar->ScreenToClient(TPoint(origin.X + p.X, origin.Y + p.Y));
-        if (PtInRect(FCalendar->ClientRect(), inCalendar)) {
-            // The drag goes on in the calendar: it picks under the mouse and
-            // closes on release.
-            StopTracking();
-            SendMessage(FCalendar, WM_LBUTTONDOWN, m.WParam | MK_LBUTTON,
-                        MakeLParam(inCalendar.X, inCalendar.Y));
-        }
-    }
-}
-
-void TCustomKalendo::MouseUpMessage(TMessage& m) {
-    if (FButtonTracking) {
-        StopTracking();
-        return;
-    }
-    TCustomEdit::WndProc(m);
+void TCustomKalendo::TextMouseUp() {
     if (SelLength() == 0) SelectField(FieldAtCaret());
 }
 
@@ -1232,88 +843,6 @@ void TCustomKalendo::MouseUpMessage(TMessage& m) {
 
 void TCustomKalendo::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_SIZE: {
-        TCustomEdit::WndProc(m);
-        TPoint margins;
-        GetMargins(margins);
-        SetEditRect();
-        Invalidate();
-        return;
-    }
-    case WM_ERASEBKGND:
-        if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
-            CanvasOnDC scope(FCanvas.get(), dc, EdgeWidth());
-            if (scope.Ready()) {
-                TRect r = InnerClientRect();
-                if (!Ctl3D() && BorderStyle() == bsSingle) {
-                    FCanvas->Brush()->SetColor(clWindowFrame);
-                    FCanvas->FrameRect(r);
-                    InflateRect(r, -1, -1);
-                    SetNormalColors();
-                    FCanvas->FillRect(r);
-                    r.Right -= 1;
-                } else {
-                    SetNormalColors();
-                    FCanvas->FillRect(r);
-                }
-                SetPaintColors();
-                if (ButtonVisible()) r.Right -= FButtonWidth;
-                FCanvas->FillRect(r);
-                PaintButton(FCanvas.get());
-            }
-            m.Result = 1;
-            return;
-        }
-        break;
-    case WM_PAINT: {
-        const bool paintCopy = ControlState.Contains(csPaintCopy);
-        if (auto* dc = reinterpret_cast<HDC>(m.WParam)) {
-            PaintDateEdit(dc, paintCopy);
-            return;
-        }
-        // The edit paints its frame, text, selection and caret; the button
-        // and (without the focus) the display text go over it.
-        TCustomEdit::WndProc(m);
-        if (HandleAllocated()) {
-            HDC dc = BeginPaint(this);
-            PaintDateEdit(dc, paintCopy);
-            EndPaint(this, dc);
-        }
-        return;
-    }
-    case WM_SETCURSOR: {
-        const int e = EdgeWidth();
-        TPoint p = ScreenToClient(GetCursorPos());
-        p = TPoint(p.X - e, p.Y - e);
-        if (ButtonVisible() && PtInRect(ButtonHitRect(), p)) {
-            SetWindowCursor(this, FButtonCursor);
-            m.Result = 1;
-            return;
-        }
-        SetWindowCursor(this, Cursor());
-        break;
-    }
-    case WM_LBUTTONDOWN:
-        MouseDownMessage(m);
-        return;
-    case WM_MOUSEMOVE:
-        MouseMoveMessage(m);
-        return;
-    case WM_LBUTTONUP:
-        MouseUpMessage(m);
-        return;
-    case WM_LBUTTONDBLCLK: {
-        const int e = EdgeWidth();
-        if (ButtonVisible() &&
-            PtInRect(ButtonHitRect(), TPoint(GetXLParam(m.LParam) - e, GetYLParam(m.LParam) - e)))
-            return;
-        break;
-    }
-    case WM_GETDLGCODE:
-        TCustomEdit::WndProc(m);
-        m.Result |= DLGC_WANTALLKEYS;
-        if (ParentIsGrid()) m.Result |= DLGC_WANTTAB;
-        return;
     case WM_PASTE:
     case WM_CUT:
         if (!CanModify()) return;
@@ -1345,41 +874,28 @@ void TCustomKalendo::WndProc(TMessage& m) {
         SelectField(1);
         if (!Focused() && CanFocus()) SetFocus();
         SetEditRect();
-        TCustomEdit::WndProc(m);
+        TCustomButtonEdit::WndProc(m);
         SelectField(1);
         return;
     case CM_EXIT:
         FocusLeaves();
         return;
-    case WM_KILLFOCUS:
-        CloseUp();
-        break;
-    case CM_CANCELMODE: {
-        auto* sender = reinterpret_cast<TControl*>(m.LParam);
-        if (sender != this && sender != FCalendar) CloseUp();
-        break;
-    }
-    case CM_ENABLEDCHANGED:
-        TCustomEdit::WndProc(m);
-        Invalidate();
-        return;
     case CM_FONTCHANGED:
-        TCustomEdit::WndProc(m);
-        Invalidate();
+        TCustomButtonEdit::WndProc(m);
         if (FCalendarOptions->ParentFont()) FCalendarOptions->SetParentFont(true);
         return;
     case CM_COLORCHANGED:
-        TCustomEdit::WndProc(m);
+        TCustomButtonEdit::WndProc(m);
         if (FCalendarOptions->ParentColor()) FCalendarOptions->SetParentColor(true);
         return;
     case CM_CTL3DCHANGED:
-        TCustomEdit::WndProc(m);
+        TCustomButtonEdit::WndProc(m);
         if (FCalendarOptions->ParentCtl3D()) FCalendarOptions->SetParentCtl3D(true);
         return;
     default:
         break;
     }
-    TCustomEdit::WndProc(m);
+    TCustomButtonEdit::WndProc(m);
 }
 
 // ---- TKalendo -------------------------------------------------------------------------

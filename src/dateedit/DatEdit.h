@@ -5,12 +5,10 @@
 // below or above it. TCalendarOptions holds the drop-down's looks and place;
 // TKalendo publishes the control's properties.
 
+#include "ButtonEdit.h"
 #include "DatCal.h"
 #include "DatGrid.h"
-#include "Edit.h"
 #include "Forms.h"
-#include "Gdi.h"
-#include "WinApi.h"
 
 #include <memory>
 
@@ -245,24 +243,23 @@ private:
 
 // ---- TCustomKalendo -------------------------------------------------------------------
 
-class TCustomKalendo : public TCustomEdit {
+class TCustomKalendo : public TCustomButtonEdit {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomKalendo(TComponent* AOwner);
     ~TCustomKalendo() override;
 
-    // ---- The operations subclasses extend, in contract order.
+    // ---- The operations subclasses extend, in contract order
+    // (GetDisplayText, SetPaintColors, SetNormalColors, CloseUp and Undo come
+    // from TCustomButtonEdit).
     virtual String GetCustomDisplayFormat();
     virtual void SetCustomDisplayFormat(const String& value);
     virtual String GetCustomEditFormat();
     virtual void SetCustomEditFormat(const String& value);
     virtual void SaveEntryState();
-    virtual void GetDisplayText(bool paintCopy, String& s);
     virtual void CreateCalendar();
     virtual void ShowCalendar();
     virtual void DestroyCalendar();
-    virtual void SetPaintColors();
-    virtual void SetNormalColors();
     virtual void UpdateDay(String& text, const String& format, uint16_t day);
     virtual void UpdateMonth(String& text, const String& format, uint16_t month);
     virtual void UpdateYear(String& text, const String& format, uint16_t year);
@@ -270,11 +267,13 @@ public:
     virtual void ClearToBlank();
     virtual void DoBadDate(DatEdit::TBadDateAction& action);
     virtual void DropDown(DatEdit::TDropDownState state);
-    virtual void CloseUp();
+    void CloseUp() override;
     virtual TCustomCalendarEdit* GetCalendar();
     virtual bool ButtonEnabled();
     virtual bool CanModify();
-    virtual void Undo();
+    void Undo() override;
+    // The drop-down calendar while it exists.
+    TWinControl* GetDropDownControl() override;
 
     // ---- Date.
     TDateTime Date() const { return FDate; }
@@ -291,15 +290,12 @@ public:
     bool HasDayField() const { return FHasDayField; }
     bool HasYearField() const { return FHasYearField; }
     const String& CurrentFormat() const { return FCurrentFormat; }
-    bool IsModified() const { return FModified; }
 
     // ---- Properties (published by TKalendo).
     DatEdit::TAutoDropDown AutoDropDown() const { return FAutoDropDown; }
     void SetAutoDropDown(DatEdit::TAutoDropDown value) { FAutoDropDown = value; }
     TBitmap* ButtonBitmap() const { return FButtonBitmap.get(); }
     void SetButtonBitmap(TBitmap* value);
-    TCursor ButtonCursor() const { return FButtonCursor; }
-    void SetButtonCursor(TCursor value) { FButtonCursor = value; }
     DatEdit::TButtonDisplay ButtonDisplay() const { return FButtonDisplay; }
     void SetButtonDisplay(DatEdit::TButtonDisplay value);
     DatEdit::TDropDownButtonStyle ButtonStyle() const { return FButtonStyle; }
@@ -312,29 +308,21 @@ public:
     void SetEditFormat(DatEdit::TEditFormat value);
     TCalendarOptions* CalendarOptions() const { return FCalendarOptions.get(); }
     TDateEditGridParent* GridParent() const { return FGridParent.get(); }
-    // The control's own read-only flag; the edit underneath stays editable.
-    bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool value);
 
     TBadDateEvent OnBadDate;
     TNotifyEvent OnCloseUp;
     TDateDropDownEvent OnDropDown;
-
-    // The calendar exists and is shown.
-    bool DroppedDown();
-    // The button is drawn now (ButtonDisplay, focus, design time, copy).
-    bool ButtonVisible() const;
-    bool ParentIsGrid() const;
-    bool Pressed() const { return FPressed; }
-    int ButtonWidth() const { return FButtonWidth; }
 
     void Loaded() override;
     void WndProc(TMessage& message) override;
 
 protected:
     friend class TDropDownCalendar;
-    void CreateParams(TCreateParams& params) override;
-    void CreateWnd() override;
+    TButtonShow ButtonShow() const override;
+    void DrawButton(HDC dc, const TRect& r) override;
+    void DropDownByButton() override;
+    // A click into the text selects the field clicked.
+    void TextMouseUp() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Change() override;
@@ -352,7 +340,6 @@ protected:
     void UpdateWeekday(String& text, const String& format, uint16_t weekday);
     // The steps that follow every accepted change by the user.
     void AcceptChange();
-    bool Designing() const;
     bool Loading() const;
     void ComputeFieldFlags();
     // A format without a day field keeps the day inside the month.
@@ -366,28 +353,11 @@ protected:
     bool FBlank = false;
     bool FTrackModified = true;
     bool FNotifyChanges = true;
-    bool FModified = false;
     String FLastChangeText;
 
 private:
     void DeleteKey(WORD& key);
     void LoadButtonGlyph();
-    void PaintDateEdit(HDC dc, bool paintCopy);
-    void PaintButton(TCanvas* canvas);
-    void GetMargins(TPoint& margins);
-    void SetEditRect();
-    bool TrackButton(int x, int y);
-    void SetPressed(bool value);
-    void StopTracking();
-    void MouseDownMessage(TMessage& m);
-    void MouseMoveMessage(TMessage& m);
-    void MouseUpMessage(TMessage& m);
-    int EdgeWidth() const;
-    TRect InnerClientRect() const;
-    TPoint InnerClientOrigin() const;
-    TRect ButtonHitRect() const;
-    void InstallColorProc();
-    void RemoveColorProc();
     void Beep();
 
     String FCurrentFormat;
@@ -396,31 +366,19 @@ private:
     uint16_t FEntryMonth = 0, FEntryDay = 0, FEntryYear = 0;
     bool FEntryBlank = true;
     bool FRefocusing = false;
-    bool FExiting = false;
 
     DatEdit::TAutoDropDown FAutoDropDown = DatEdit::adNever;
-    TCursor FButtonCursor = crDefault;
     DatEdit::TButtonDisplay FButtonDisplay = DatEdit::bdAlways;
     DatEdit::TDropDownButtonStyle FButtonStyle = DatEdit::bsCalendar;
     bool FCanBeBlank = false;
     String FCustomDisplayFormat, FCustomEditFormat;
     DatEdit::TDisplayFormat FDisplayFormat = DatEdit::dfEditFormat;
     DatEdit::TEditFormat FEditFormat = DatEdit::efWindowsShort;
-    bool FReadOnly = false;
-
-    int FButtonWidth = 0;
-    TRect FButtonRect;
-    bool FPressed = false;
-    bool FButtonTracking = false;
-    int FTextHeight = 0;
 
     std::unique_ptr<TCalendarOptions> FCalendarOptions;
     std::unique_ptr<TDateEditGridParent> FGridParent;
     std::unique_ptr<TBitmap> FButtonBitmap;
-    std::unique_ptr<TCanvas> FCanvas;
     TDropDownCalendar* FCalendar = nullptr;
-    TWndMethod FPreviousWindowProc;
-    bool FColorProcInstalled = false;
 };
 
 // ---- TDropDownCalendar ----------------------------------------------------------------
