@@ -2,11 +2,9 @@
 // record's value, what the record holds after the user's keys and a post
 // (read back from a freshly opened table), and the combo floating over a
 // data grid's column.
-#include "ComboTestSupport.h"
+#include "TableFormTest.h"
 
 #include "DBCtrls.h"
-#include "DBGrids.h"
-#include "DBTables.h"
 #include "FormStream.h"
 #include "IncDBCmb.h"
 #include "ScopedChange.h"
@@ -25,36 +23,22 @@ namespace {
 const QStringList kPay = {"AmEx", "Check", "Credit", "COD", "MC", "Visa"};
 const char* const kNull = nullptr;
 
-class DBIncComboTest : public ::testing::Test {
+class DBIncComboTest : public TableFormTest {
 protected:
     void SetUp() override {
         RegisterDBIncComboClasses();
-        TTableSchema s;
+        DBEngine::TTableSchema s;
         s.Name = QStringLiteral("Orders");
         s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
                     {QStringLiteral("Customer"), ftString, 20, false},
                     {QStringLiteral("Pay"), ftString, 7, false}};
         s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false}};
-        TTable::CreateTable(dir.path(), s);
-        TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
-        t.SetTableName("Orders");
-        t.Open();
-        const char* pays[] = {"Visa", "Cash", nullptr, "C", "MC"};
-        for (int i = 0; i < 5; ++i) {
-            t.Append();
-            t.FieldByName("Customer")->SetAsString(QStringLiteral("Customer %1").arg(i + 1));
-            if (pays[i]) t.FieldByName("Pay")->SetAsString(QString::fromLatin1(pays[i]));
-            t.Post();
-        }
-        form = new TForm(nullptr);
-        form->SetBounds(80, 60, 560, 360);
-        table = new TTable(form);
-        table->SetDatabaseName(dir.path());
-        table->SetTableName("Orders");
-        source = new TDataSource(form);
-        source->SetDataSet(table);
-        table->Open();
+        MakeForm(s, 5, [](TTable& t, int row) {
+            const char* pays[] = {"Visa", "Cash", nullptr, "C", "MC"};
+            t.FieldByName("Customer")->SetAsString(QStringLiteral("Customer %1").arg(row));
+            if (pays[row - 1])
+                t.FieldByName("Pay")->SetAsString(QString::fromLatin1(pays[row - 1]));
+        });
         combo = new TDBIncCombo(form);
         combo->SetName("DBIncCombo1");
         combo->SetParent(form);
@@ -62,21 +46,8 @@ protected:
         combo->Items()->SetStrings(kPay);
         combo->SetDataSource(source);
         combo->SetDataField("Pay");
-        other = new TEdit(form);
-        other->SetParent(form);
-        other->SetBounds(200, 10, 100, 25);
+        AddOther();
     }
-    void TearDown() override { delete form; }
-    void Show() {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    }
-    void Focus(TWinControl* c) {
-        c->SetFocus();
-        QTRY_VERIFY(c->Focused());
-    }
-    void Type(const String& keys) { TypeKeys(QApplication::focusWidget(), keys); }
-    void GoTo(int id) { ASSERT_TRUE(table->Locate("Id", id, {})); }
     // Writes a record's payment as another program would, then shows it.
     void Store(int id, const char* pay) {
         GoTo(id);
@@ -89,13 +60,7 @@ protected:
     }
     // The stored payment of a record as read from a freshly opened table.
     String Stored(int id) const {
-        TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
-        t.SetTableName("Orders");
-        t.Open();
-        if (!t.Locate("Id", id, {})) return QStringLiteral("<no record>");
-        TField* f = t.FieldByName("Pay");
-        return f->IsNull() ? QStringLiteral("<null>") : f->AsString();
+        return StoredField(id, "Pay", [](TField* f) { return f->AsString(); });
     }
     // ItemIndex and Value name the item whose text is shown, or none.
     void ExpectConsistent() {
@@ -113,12 +78,7 @@ protected:
         EXPECT_EQ(combo->Value(), value);
     }
 
-    QTemporaryDir dir;
-    TForm* form = nullptr;
-    TTable* table = nullptr;
-    TDataSource* source = nullptr;
     TDBIncCombo* combo = nullptr;
-    TEdit* other = nullptr;
 };
 
 struct PostCase {
@@ -389,28 +349,12 @@ TEST_F(DBIncComboTest, TheDropDownOpensUnderTheComboAndAClickChooses) {
 // key typed into the grid reaches it, the choice posts like any grid edit,
 // and a grid that may not edit makes it read-only.
 TEST_F(DBIncComboTest, FloatsOverTheGridsColumnAndPosts) {
-    auto* grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(10, 50, 520, 250);
-    grid->SetDataSource(source);
-    combo->GridParent()->SetGrid(grid);
-    combo->GridParent()->SetField("Pay");
-    combo->GridParent()->SetActive(true);
-    Show();
-    GoTo(4);
-    int col = -1;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        if (TField* f = grid->FieldAt(c); f && f->FieldName() == "Pay") col = c;
-    ASSERT_GT(col, 0);
-    grid->SetSelectedIndex(col - grid->IndicatorOffset());
-    grid->SetFocus();
-    QTest::qWait(50);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(FloatOverGrid(combo->GridParent(), "Pay", 4));
     Type("v");
     QTRY_VERIFY(combo->Focused());
     EXPECT_EQ(combo->Parent(), grid);
     EXPECT_TRUE(combo->CanModify());
-    const TRect cell = grid->CellRect(col, grid->Row());
+    const TRect cell = grid->CellRect(column, grid->Row());
     EXPECT_EQ(combo->Left(), cell.Left);
     EXPECT_EQ(combo->Top(), cell.Top);
     EXPECT_EQ(combo->Text(), "Visa");

@@ -3,20 +3,18 @@
 // date (or a null) back, never writes a date that does not exist, and floats
 // over a data grid's date column.
 #include "DateTestSupport.h"
+#include "TableFormTest.h"
 
 #include "Beep.h"
-#include "DBGrids.h"
-#include "DBTables.h"
 #include "DatDBEdt.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 using namespace DBEngine;
 
 namespace {
 
-class DBKalendoTest : public ::testing::Test {
+class DBKalendoTest : public TableFormTest {
 protected:
     void SetUp() override {
         SetMessageBeepHandler([this](unsigned) { ++beeps; });
@@ -28,25 +26,10 @@ protected:
                     {QStringLiteral("Name"), ftString, 20, false},
                     {QStringLiteral("When"), ftDate, 0, false}};
         s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false}};
-        TTable::CreateTable(dir.path(), s);
-        TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
-        t.SetTableName("Events");
-        t.Open();
-        for (int i = 1; i <= 5; ++i) {
-            t.Append();
-            t.FieldByName("Name")->SetAsString(QStringLiteral("Event %1").arg(i));
-            if (i != 3) t.FieldByName("When")->SetAsDateTime(EncodeDate(1997, 4, i));
-            t.Post();
-        }
-        form = new TForm(nullptr);
-        form->SetBounds(80, 60, 560, 360);
-        table = new TTable(form);
-        table->SetDatabaseName(dir.path());
-        table->SetTableName("Events");
-        source = new TDataSource(form);
-        source->SetDataSet(table);
-        table->Open();
+        MakeForm(s, 5, [](TTable& t, int row) {
+            t.FieldByName("Name")->SetAsString(QStringLiteral("Event %1").arg(row));
+            if (row != 3) t.FieldByName("When")->SetAsDateTime(EncodeDate(1997, 4, row));
+        });
         edit = new TDBKalendo(form);
         edit->SetParent(form);
         edit->SetBounds(10, 10, 160, 25);
@@ -54,42 +37,19 @@ protected:
         edit->SetDataSource(source);
         edit->SetDataField("When");
         edit->OnBadDate = [this](TObject*, DatEdit::TBadDateAction&) { ++badDates; };
-        other = new TEdit(form);
-        other->SetParent(form);
-        other->SetBounds(200, 10, 100, 25);
+        AddOther();
     }
     void TearDown() override {
-        delete form;
+        TableFormTest::TearDown();
         SetMessageBeepHandler(nullptr);
         SetNowForTesting(nullptr);
     }
-    void Show() {
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    }
-    void Focus(TWinControl* c) {
-        c->SetFocus();
-        QTRY_VERIFY(c->Focused());
-    }
-    void Type(const String& keys) { TypeKeys(QApplication::focusWidget(), keys); }
-    void GoTo(int id) { ASSERT_TRUE(table->Locate("Id", id, {})); }
     // The stored date of a record as read from a freshly opened table.
     String Stored(int id) const {
-        TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
-        t.SetTableName("Events");
-        t.Open();
-        if (!t.Locate("Id", id, {})) return QStringLiteral("<no record>");
-        TField* f = t.FieldByName("When");
-        return f->IsNull() ? QStringLiteral("<null>") : DateToStr(f->AsDateTime());
+        return StoredField(id, "When", [](TField* f) { return DateToStr(f->AsDateTime()); });
     }
 
-    QTemporaryDir dir;
-    TForm* form = nullptr;
-    TTable* table = nullptr;
-    TDataSource* source = nullptr;
     TDBKalendo* edit = nullptr;
-    TEdit* other = nullptr;
     int beeps = 0;
     int badDates = 0;
 };
@@ -176,28 +136,12 @@ TEST_F(DBKalendoTest, AFreedDataSourceLeavesTheEditBlank) {
 // In a grid the edit floats over the current cell of the date column, is
 // edited there and posts like any grid edit.
 TEST_F(DBKalendoTest, FloatsOverTheGridsDateColumn) {
-    auto* grid = new TDBGrid(form);
-    grid->SetParent(form);
-    grid->SetBounds(10, 50, 520, 250);
-    grid->SetDataSource(source);
     edit->SetCustomEditFormat("M/D/YY");
-    edit->GridParent()->SetGrid(grid);
-    edit->GridParent()->SetField("When");
-    edit->GridParent()->SetActive(true);
-    Show();
-    GoTo(2);
-    int col = -1;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        if (TField* f = grid->FieldAt(c); f && f->FieldName() == "When") col = c;
-    ASSERT_GT(col, 0);
-    grid->SetSelectedIndex(col - grid->IndicatorOffset());
-    grid->SetFocus();
-    QTest::qWait(50);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(FloatOverGrid(edit->GridParent(), "When", 2));
     Type("5");
     QTRY_VERIFY(edit->Focused());
     EXPECT_EQ(edit->Parent(), grid);
-    const TRect cell = grid->CellRect(col, grid->Row());
+    const TRect cell = grid->CellRect(column, grid->Row());
     EXPECT_EQ(edit->Left(), cell.Left);
     EXPECT_EQ(edit->Top(), cell.Top);
     EXPECT_EQ(edit->Text(), "5/2/97");
