@@ -474,10 +474,11 @@ def kalendo_and_pictora(exe, data, shots, check):
         program.stop()
 
 
-# On the main window's "Grid Support" page: the first row's Venue cell and
-# the button of the lookup combo floating over it.
+# On the main window's "Grid Support" page: the first row's Venue cell
+# (x 213 to 356 since the columns fit the page) and the button of the lookup
+# combo floating over it, at the cell's right end.
 GRID_FIRST_VENUE = (290, 76)
-GRID_VENUE_BUTTON = (341, 76)
+GRID_VENUE_BUTTON = (350, 76)
 GRID_VENUE_CELL = (236, 68, 348, 86)
 # In the Seekora window: the lookup combo of "Lookups" and its button; on
 # "Grid Support" the second row's customer and the first row's payment
