@@ -138,6 +138,7 @@ CONTROLS_PICTORA_LINK = (58, 268)
 ORDERING_INFO_LINK = (60, 68)
 # In the Tickora window: the first row's date on its "Grid Support" page.
 TICKORA_FIRST_DATE = (270, 67)
+TICKORA_SECOND_SOLD_OUT = (346, 87)
 
 
 class Program:
@@ -345,6 +346,20 @@ def invalid_date_in_grid(exe, data, shots, check):
         with sqlite3.connect(program.database) as db:
             after = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
         check(after == before, "the date became %r (was %r)" % (after, before))
+
+        # A real edit in the same grid: the second event's Sold Out box,
+        # toggled with Space in the floating check box and posted by Down.
+        def second_sold_out():
+            with sqlite3.connect(program.database) as db:
+                return db.execute('select "Sold Out" from events order by EventNo limit 1 offset 1').fetchone()[0]
+        was = second_sold_out()
+        click(window, *TICKORA_SECOND_SOLD_OUT)
+        xdotool("key", "space")
+        time.sleep(0.3)
+        Shot(window, os.path.join(shots, "07-tickora-toggled.png"))
+        xdotool("key", "Down")
+        time.sleep(0.5)
+        check(second_sold_out() == (not was), "the second event's Sold Out is %r (was %r)" % (second_sold_out(), was))
     finally:
         program.stop()
 
