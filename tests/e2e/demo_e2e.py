@@ -200,6 +200,24 @@ def folder_state(folder):
     return state
 
 
+def toggle_sold_out(program, window, cell, event, shot, check):
+    """Clicks an event's Sold Out cell, toggles the floating check box with
+    Space, posts with Down and checks the value in the file."""
+    def stored():
+        with sqlite3.connect(program.database) as db:
+            return db.execute('select "Sold Out" from events order by EventNo limit 1 offset ?',
+                              (event,)).fetchone()[0]
+    was = stored()
+    click(window, *cell)
+    xdotool("key", "space")
+    time.sleep(0.3)
+    Shot(window, shot)
+    xdotool("key", "Down")
+    time.sleep(0.8)
+    now = stored()
+    check(now == (0 if was else 1), "event %d's Sold Out is %r (was %r)" % (event, now, was))
+
+
 def main_flow(exe, data, shots, check):
     """Pages, an edit in the grid, and a demonstration window opened from a
     link at its place, closed again."""
@@ -234,17 +252,8 @@ def main_flow(exe, data, shots, check):
 
         # The floating check box over "Sold Out": a click takes it to the
         # first row's cell, Space toggles it, Down posts.
-        def sold_out():
-            with sqlite3.connect(program.database) as db:
-                return db.execute('select "Sold Out" from events order by EventNo limit 1').fetchone()[0]
-        was_sold_out = sold_out()
-        click(main_window, *GRID_FIRST_SOLD_OUT)
-        xdotool("key", "space")
-        time.sleep(0.3)
-        Shot(main_window, os.path.join(shots, "03-sold-out-toggled.png"))
-        xdotool("key", "Down")
-        time.sleep(0.8)
-        check(sold_out() == (0 if was_sold_out else 1), "Sold Out did not toggle (was %r)" % was_sold_out)
+        toggle_sold_out(program, main_window, GRID_FIRST_SOLD_OUT, 0,
+                        os.path.join(shots, "03-sold-out-toggled.png"), check)
 
         # The floating date edit over the third row's date: F2 selects its
         # month, "12" replaces it (the calendar drops down and follows), Tab
@@ -347,19 +356,9 @@ def invalid_date_in_grid(exe, data, shots, check):
             after = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
         check(after == before, "the date became %r (was %r)" % (after, before))
 
-        # A real edit in the same grid: the second event's Sold Out box,
-        # toggled with Space in the floating check box and posted by Down.
-        def second_sold_out():
-            with sqlite3.connect(program.database) as db:
-                return db.execute('select "Sold Out" from events order by EventNo limit 1 offset 1').fetchone()[0]
-        was = second_sold_out()
-        click(window, *TICKORA_SECOND_SOLD_OUT)
-        xdotool("key", "space")
-        time.sleep(0.3)
-        Shot(window, os.path.join(shots, "07-tickora-toggled.png"))
-        xdotool("key", "Down")
-        time.sleep(0.5)
-        check(second_sold_out() == (not was), "the second event's Sold Out is %r (was %r)" % (second_sold_out(), was))
+        # A real edit in the same grid: the second event's Sold Out box.
+        toggle_sold_out(program, window, TICKORA_SECOND_SOLD_OUT, 1,
+                        os.path.join(shots, "07-tickora-toggled.png"), check)
     finally:
         program.stop()
 
