@@ -2,30 +2,11 @@
 
 #include "Gdi.h"
 #include "PropSets.h"
+#include "SavedClip.h"
 #include "ScopedChange.h"
 #include "WinApi.h"
 
 namespace {
-
-// Keeps a device context's clip region and selects it back when the scope
-// ends.
-class TSavedClip {
-public:
-    explicit TSavedClip(HDC dc) : FDC(dc), FSaved(CreateRectRgn(0, 0, 0, 0)) {
-        FHadClip = GetClipRgn(dc, FSaved) == 1;
-    }
-    ~TSavedClip() {
-        SelectClipRgn(FDC, FHadClip ? FSaved : nullptr);
-        DeleteObject(FSaved);
-    }
-    TSavedClip(const TSavedClip&) = delete;
-    TSavedClip& operator=(const TSavedClip&) = delete;
-
-private:
-    HDC FDC;
-    HRGN FSaved;
-    bool FHadClip = false;
-};
 
 // A cell rectangle of all zeros is a cell that is not visible.
 bool IsZeroRect(const TRect& r) {

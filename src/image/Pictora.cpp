@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "Gdi.h"
+#include "SavedClip.h"
 #include "ScopedChange.h"
 #include "WinApi.h"
 
@@ -318,12 +319,7 @@ void TPictora::Paint() {
     if (graphic && !graphic->Empty()) {
         const TRect dest = PictureRect(r, graphic->Width(), graphic->Height());
         // A picture larger than the image is cut at its client area.
-        HRGN clip = CreateRectRgn(0, 0, 0, 0);
-        GetClipRgn(canvas, clip);
-        TFinally restore([&] {
-            SelectClipRgn(canvas, clip);
-            DeleteObject(clip);
-        });
+        TSavedClip clip(canvas);
         IntersectClipRect(canvas, r.Left, r.Top, r.Right, r.Bottom);
         canvas->StretchDraw(dest, graphic);
     } else if (!copy && !PictureLoaded() && Field()) {
