@@ -15,12 +15,14 @@ trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it to the pipe.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+# The server and the window manager run in sessions of their own, so Ctrl+C in
+# the terminal reaches only the command; they are stopped after it has ended.
+setsid Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
 x_pid=$!
 read -r -t 20 -u "$fd" display_number
 export DISPLAY=":$display_number"
 
-openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
+setsid openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it owns the screen's manager selection.
 for _ in $(seq 100); do

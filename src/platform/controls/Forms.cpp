@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "FormStream.h"
+#include "TerminationSignals.h"
 #include "WinApi.h"
 #include "WindowHost.h"
 
@@ -158,7 +159,7 @@ TModalResult TCustomForm::ShowModal() {
     QEventLoop loop;
     FModalLoop = &loop;
     QPointer<QWidget> guard(FWidget);
-    while (FModalResult == mrNone && guard && guard->isVisible()) {
+    while (FModalResult == mrNone && guard && guard->isVisible() && !Application()->Terminated()) {
         loop.exec();
         if (FModalResult != mrNone) {
             if (!CloseQuery()) {
@@ -409,6 +410,7 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize(int& argc, char** argv) {
     if (!QCoreApplication::instance()) FQtApplication = std::make_unique<QApplication>(argc, argv);
     RegisterControlClasses();
+    QuitOnTerminationSignals([this] { Terminate(); });
 }
 
 void TApplication::Run() {
