@@ -56,6 +56,11 @@ void OpenDatasets(const std::vector<TDataSet*>& datasets) {
         d->Open();
 }
 
+void PostPendingEdits(const std::vector<TDataSet*>& datasets) {
+    for (TDataSet* d : datasets)
+        if (d->Active()) d->CheckBrowseMode();
+}
+
 void CloseDatasets(const std::vector<TDataSet*>& datasets) {
     for (TDataSet* d : datasets)
         d->Close();

@@ -31,6 +31,9 @@ void WithHourglass(const std::function<void()>& openTables);
 
 // Points every dataset at the data folder and opens them in order.
 void OpenDatasets(const std::vector<TDataSet*>& datasets);
+// Posts a record each dataset still holds in edit or insert state, as
+// moving to another record would; the first failure is raised.
+void PostPendingEdits(const std::vector<TDataSet*>& datasets);
 void CloseDatasets(const std::vector<TDataSet*>& datasets);
 
 // Ordering page: each panel that holds a payment picture takes the picture's

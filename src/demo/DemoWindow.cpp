@@ -40,6 +40,17 @@ void TDemoWindow::FormDestroy(TObject*) {
     CloseDatasets(Datasets());
 }
 
+bool TDemoWindow::CloseQuery() {
+    if (!TForm::CloseQuery()) return false;
+    try {
+        PostPendingEdits(Datasets());
+    } catch (const std::exception& e) {
+        Application()->HandleException(e);
+        return false;
+    }
+    return true;
+}
+
 void TDemoWindow::BitBtn_CloseClick(TObject*) {
     Close();
 }

@@ -27,6 +27,10 @@ public:
     Q_INVOKABLE void Label_CellarisClick(TObject* Sender);
 
 protected:
+    // A record still being edited is posted before the window closes, as
+    // moving to another record would post it; when the post fails the error
+    // is shown and the window stays open with the edit.
+    bool CloseQuery() override;
     // Reads the window's form resource; called by each window's constructor.
     void Load(const char* formName);
     // The window's datasets in the order they are opened.
