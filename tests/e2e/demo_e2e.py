@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Drives the real cellaris program under the test X server with xdotool.
 
-usage: demo_e2e.py <cellaris executable> <sample Data folder> <screenshot folder>
+usage: demo_e2e.py <cellaris executable> <pristine sample data folder> <screenshot folder>
 
-The program runs from a private copy beside a copy of the sample data, so the
-test can check what it wrote into the SQLite file.
+The program runs from a private copy beside a copy of the pristine sample
+data, so the test can check what it wrote into the SQLite file, and whatever
+the demo's own Data folder holds (a running or killed demo's journal, a
+user's edits) does not matter.
 """
+import contextlib
 import os
 import shutil
 import sqlite3
@@ -200,6 +203,15 @@ def folder_state(folder):
     return state
 
 
+def stored_value(database, sql, args=()):
+    """One value read from the program's database. The connection is closed
+    at once: Python's sqlite3 connections live on until the garbage collector
+    finds them, and an open one keeps the program's journal files from being
+    removed when it ends."""
+    with contextlib.closing(sqlite3.connect(database)) as db:
+        return db.execute(sql, args).fetchone()[0]
+
+
 def toggle_sold_out(program, window, cell, event, shot, check):
     """Clicks an event's Sold Out cell, toggles the floating check box with
     Space, posts with Down and checks the value in the file."""
@@ -316,6 +328,106 @@ def main_flow(exe, data, shots, check):
         time.sleep(1.0)
         after = Shot(main_window, os.path.join(shots, "06-after-close.png"))
         check(near(after.pixel(width - 40, 80), (0, 0, 128)), "General page not shown after the window closed")
+    finally:
+        program.stop()
+
+
+def click_close_button(window):
+    """Clicks the window manager's close button of a window: the right end of
+    its title bar, above the client area."""
+    width = geometry(window)[2]
+    extents = run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    xdotool("mousemove", "--window", window, str(width + right - top // 2 - 2), str(-(top // 2)))
+    time.sleep(0.2)
+    xdotool("click", "1")
+
+
+# In the Kalendo window, on "Grid Support": the first row's date, where the
+# floating date edit opens.
+KALENDO_FIRST_DATE = (290, 67)
+
+
+def closing_with_an_edit(exe, data, shots, check):
+    """A window closed with the window manager's close button while its grid
+    holds an edit: a date typed into Kalendo's grid is posted and stored; a
+    date that does not convert in Tickora's grid shows one box and keeps the
+    window open with the edit, Esc cancels it and the window closes then."""
+    program = Program(exe, data)
+    try:
+        main_window = program.main_window()
+        time.sleep(1.0)
+        width = geometry(main_window)[2]
+
+        def first_date():
+            return stored_value(program.database, "select Date from events order by EventNo limit 1")
+
+        click(main_window, width * 5 // 8, TAB_Y)
+        click(main_window, *CONTROLS_KALENDO_LINK)
+        window = wait_window("^Kalendo$")
+        time.sleep(0.8)
+        kw = geometry(window)[2]
+        click(window, *tab_centre(kw, 5, 3))
+        before = first_date()
+        click(window, *KALENDO_FIRST_DATE)
+        xdotool("key", "F2")
+        time.sleep(0.3)
+        xdotool("type", "--delay", "80", "12")
+        time.sleep(0.5)
+        Shot(window, os.path.join(shots, "17-kalendo-date-typed.png"))
+        watch = BoxWatch(program.proc.pid, {main_window, window})
+        click_close_button(window)
+        shown = watch.watch(2)
+        check(shown == 0, "closing Kalendo with a typed date showed %d boxes" % shown)
+        check(window not in visible_windows(program.proc.pid), "Kalendo stayed open after its close button")
+        after = first_date()
+        check(after == before[:5] + "12" + before[7:],
+              "the first event's date is %r after closing with month 12 typed (was %r)" % (after, before))
+
+        click(main_window, width * 5 // 8, TAB_Y)
+        click(main_window, *CONTROLS_TICKORA_LINK)
+        window = wait_window("^Tickora$")
+        time.sleep(0.8)
+        tw = geometry(window)[2]
+        click(window, tw // 2, TAB_Y)
+        before = first_date()
+        click(window, *TICKORA_FIRST_DATE)
+        xdotool("key", "F2")
+        time.sleep(0.2)
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "60", "abc")
+        time.sleep(0.2)
+        watch = BoxWatch(program.proc.pid, {main_window, window})
+        click_close_button(window)
+        shown = watch.watch(3)
+        check(shown == 1, "closing Tickora with a date that does not convert showed %d boxes" % shown)
+        check(window in visible_windows(program.proc.pid), "Tickora closed although its edit could not be posted")
+        Shot(window, os.path.join(shots, "17-tickora-close-refused.png"))
+        xdotool("key", "Escape")
+        time.sleep(0.4)
+        watch = BoxWatch(program.proc.pid, {main_window, window})
+        click_close_button(window)
+        shown = watch.watch(2)
+        check(shown == 0, "closing Tickora after Esc showed %d boxes" % shown)
+        check(window not in visible_windows(program.proc.pid), "Tickora stayed open after Esc and its close button")
+        check(first_date() == before, "the date became %r (was %r)" % (first_date(), before))
+
+        # The main window's close button ends the program and posts its
+        # grid's edit too.
+        click(main_window, *tab_centre(width, 4, 1))
+        click(main_window, *GRID_FIRST_ROW)
+        xdotool("type", "--delay", "60", "Closing Night")
+        time.sleep(0.3)
+        click_close_button(main_window)
+        try:
+            program.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            check(False, "the program did not end after the main window's close button")
+        check(program.proc.returncode == 0, "the program ended with %r" % program.proc.returncode)
+        leftovers = [n for n in os.listdir(os.path.dirname(program.database)) if n.endswith(("-wal", "-shm"))]
+        check(not leftovers, "the ended program left %s" % ", ".join(leftovers))
+        name = stored_value(program.database, "select Name from events order by EventNo limit 1")
+        check(name == "Closing Night", "the first event is %r after closing the main window" % name)
     finally:
         program.stop()
 
@@ -489,10 +601,10 @@ def kalendo_and_pictora(exe, data, shots, check):
 
 
 # On the main window's "Grid Support" page: the first row's Venue cell
-# (x 213 to 356 since the columns fit the page) and the button of the lookup
+# (x 220 to 363 since the columns fit the page) and the button of the lookup
 # combo floating over it, at the cell's right end.
 GRID_FIRST_VENUE = (290, 76)
-GRID_VENUE_BUTTON = (350, 76)
+GRID_VENUE_BUTTON = (356, 76)
 GRID_VENUE_CELL = (236, 68, 348, 86)
 # In the Seekora window: the lookup combo of "Lookups" and its button; on
 # "Grid Support" the second row's customer and the first row's payment
@@ -690,6 +802,26 @@ def startup_errors(exe, data, shots, check):
             program.stop()
 
 
+def killed_demo_in_build(exe, check):
+    """A demo run over the build's own Data folder and killed, as a user's
+    `make run` ended the hard way: it leaves SQLite's journal there, and the
+    scenarios after it run all the same."""
+    data = os.path.join(os.path.dirname(exe), "Data")
+    if not os.path.exists(os.path.join(data, "cellaris.sqlite")):
+        return
+    demo = subprocess.Popen([exe], cwd=os.path.dirname(exe))
+    try:
+        deadline = time.time() + 20
+        while time.time() < deadline and not visible_windows(demo.pid):
+            time.sleep(0.2)
+        time.sleep(1.0)
+    finally:
+        demo.kill()
+        demo.wait()
+    check(os.path.exists(os.path.join(data, "cellaris.sqlite-wal")),
+          "the killed demo left no journal beside the build's database")
+
+
 def main():
     exe, data, shots = sys.argv[1:4]
     os.makedirs(shots, exist_ok=True)
@@ -700,8 +832,15 @@ def main():
             failures.append(message)
             print("FAILED:", message)
 
-    for scenario in (main_flow, lookup_combos, invalid_date_in_grid, kalendo_and_pictora, startup_errors):
-        scenario(exe, data, shots, check)
+    scenarios = (closing_with_an_edit, main_flow, lookup_combos, invalid_date_in_grid, kalendo_and_pictora,
+                 startup_errors)
+    # CELLARIS_E2E_ONLY=name,name runs some scenarios alone while one is worked on.
+    only = [n for n in os.environ.get("CELLARIS_E2E_ONLY", "").split(",") if n]
+    if not only:
+        killed_demo_in_build(exe, check)
+    for scenario in scenarios:
+        if not only or scenario.__name__ in only:
+            scenario(exe, data, shots, check)
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1
