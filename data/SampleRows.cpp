@@ -96,7 +96,7 @@ const Event kEvents[] = {
     {"Late Night Jazz Trio", "Jazz", 6, 3, 12, 22, 0, 25.00, true},
     {"The Merchant of Venice", "Theatre", 8, 5, 8, 19, 30, 38.00, false},
     {"Riverlights Fireworks Festival", "Fireworks", 9, 7, 4, 21, 15, 10.00, false},
-    {"City Finals: Comets vs. Tigers", "Soccer", 1, 3, 28, 18, 30, 55.00, true},
+    {"Cup Final: Comets vs. Tigers", "Soccer", 1, 3, 28, 18, 30, 55.00, true},
     {"La Traviata", "Opera", 3, 10, 17, 19, 0, 92.00, false},
     {"Stand-up Saturday", "Comedy", 10, 9, 19, 20, 30, 22.50, false},
     {"Autumn Folk Gathering", "Folk", 5, 9, 26, 17, 0, 28.00, false},
@@ -115,7 +115,7 @@ const Event kEvents[] = {
     {"Ice Kings vs. Storm", "Hockey", 7, 11, 22, 19, 30, 34.00, false},
     {"Spring Jazz Brunch", "Jazz", 6, 5, 17, 11, 30, 27.00, false},
     {"Shakespeare in the Park", "Theatre", 9, 7, 12, 18, 30, 0.00, false},
-    {"Season Opener: Comets vs. Rays", "Soccer", 1, 10, 24, 19, 0, 45.00, false},
+    {"Opener: Comets vs. Rays", "Soccer", 1, 10, 24, 19, 0, 45.00, false},
     {"Kite and Balloon Fair", "Fair", 9, 5, 1, 10, 0, 3.00, false},
     {"Candlelight Chamber Music", "Chamber", 10, 1, 30, 19, 0, 36.00, false},
     // A touring show whose venue has not been entered in the venues table.

@@ -505,8 +505,12 @@ void TWinControl::ApplyAppearance() {
     const QColor text = ColorToQColor(Font()->Color());
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::Base, back);
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::Text, text);
+    // The font colour is the text of an enabled control; a disabled one keeps
+    // the style's grey text, as the classic controls draw it.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::Text, text);
+    }
     FWidget->setPalette(pal);
     FWidget->setCursor(Screen()->CursorShape(Cursor()));
     if (ShowHint() && !Hint().isEmpty()) FWidget->setToolTip(Hint());

@@ -1356,7 +1356,17 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
     QPainter* p = canvas->Painter();
     if (!p) return;
     PaintScope scope(p);
-    p->drawImage(rect.ToQRect(), img);
+    const QRect target = rect.ToQRect();
+    // A picture drawn at another size is resampled smoothly (averaging the
+    // pixels it shrinks), not by picking the nearest pixel, which looks
+    // blocky; a glyph-sized bitmap is enlarged pixel by pixel, as icons are.
+    const bool glyph = img.width() <= 32 && img.height() <= 32 && target.width() >= img.width() &&
+                       target.height() >= img.height();
+    if (target.size() == img.size() || glyph || target.width() <= 0 || target.height() <= 0)
+        p->drawImage(target, img);
+    else
+        p->drawImage(target.topLeft(),
+                     img.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TBitmap::LoadFromStream(QIODevice* stream) {

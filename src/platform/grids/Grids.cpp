@@ -709,7 +709,7 @@ void TCustomGrid::Paint() {
 void TCustomGrid::DrawCell(int, int, const TRect&, TGridDrawState) {
 }
 
-// The sunken 3-D border round the grid, and the square where the two scroll
+// The border round the grid (sunken 3-D, or a flat frame), and the square where the two scroll
 // bars meet in the button face.
 void TCustomGrid::PaintBorder() {
     TCanvas* canvas = Canvas();
@@ -722,6 +722,10 @@ void TCustomGrid::PaintBorder() {
     }
     if (b == 0) return;
     TRect r = Rect(0, 0, Width(), Height());
+    if (!Ctl3D()) {
+        Frame3D(canvas, r, clWindowFrame, clWindowFrame, 1);
+        return;
+    }
     Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
     Frame3D(canvas, r, cl3DDkShadow, clBtnFace, 1);
 }

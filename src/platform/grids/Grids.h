@@ -199,7 +199,8 @@ private:
     int FixedHeight() const;
     void PaintBorder();
     // The sunken 3-D border round the cells and scroll bars (Ctl3D).
-    int BorderWidth() const { return Ctl3D() ? 2 : 0; }
+    // A sunken 3-D border, or a flat one-pixel frame without Ctl3D.
+    int BorderWidth() const { return Ctl3D() ? 2 : 1; }
     int MaxTopRow() const;
     int MaxLeftCol() const;
     void ClampCurrent();

@@ -3,7 +3,11 @@
 #include "Forms.h"
 #include "WindowHost.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
 
 namespace {
 // The check box window: a click (mouse or Space) asks the control for the
@@ -15,6 +19,32 @@ public:
 protected:
     void nextCheckState() override {
         RunGuarded([this] { FControl->Perform(CN_COMMAND, MakeWParam(0, BN_CLICKED), 0); });
+    }
+
+    // The box is drawn whole inside the window, however small the window
+    // (a box shrunk into a grid cell), and its interior keeps the window
+    // colour, so an unchecked box stays visible on any control colour (the
+    // highlight of a grid's current row).
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        QStyleOptionButton box = option;
+        box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        box.rect = box.rect.intersected(rect());
+        const int side = std::min(box.rect.width(), box.rect.height());
+        box.rect.setSize(QSize(side, side));
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+        QStyleOptionButton label = option;
+        label.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        if (!label.text.isEmpty()) painter.drawControl(QStyle::CE_CheckBoxLabel, label);
+        if (hasFocus() && (option.state & QStyle::State_HasFocus)) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
     }
 
 private:

@@ -240,8 +240,12 @@ void TCustomEdit::ApplyEditColors() {
     QPalette pal = edit->palette();
     const QColor text = ColorToQColor(dc.Font()->Color());
     const QColor back = ColorToQColor(dc.Brush()->Color());
-    if (pal.color(QPalette::Text) != text || pal.color(QPalette::Base) != back) {
-        pal.setColor(QPalette::Text, text);
+    if (pal.color(QPalette::Active, QPalette::Text) != text ||
+        pal.color(QPalette::Inactive, QPalette::Text) != text ||
+        pal.color(QPalette::Base) != back) {
+        // A disabled edit keeps the style's grey text.
+        pal.setColor(QPalette::Active, QPalette::Text, text);
+        pal.setColor(QPalette::Inactive, QPalette::Text, text);
         pal.setColor(QPalette::Base, back);
         edit->setPalette(pal);
     }
