@@ -141,7 +141,7 @@ int TPrefixIndex::MinPosition(int from, int to) const {
     return std::min(row[size_t(from)], row[size_t(to - (1 << level))]);
 }
 
-int TPrefixIndex::Best(const String& search, int& length) const {
+int TPrefixIndex::Best(const String& search, int& length, int current) const {
     length = 0;
     const int n = int(FOrder.size());
     if (n == 0) return -1;
@@ -155,17 +155,6 @@ int TPrefixIndex::Best(const String& search, int& length) const {
     if (at > 0) best = std::max(best, CommonLength(key, FFolded[FOrder[size_t(at - 1)]]));
     length = best;
     if (best == 0) return 0;
-    // An item that is the search text itself, letter case included, is the
-    // one: items that differ only in case ("Apple", "APPLE") would otherwise
-    // all stand for the first of them.
-    if (best == key.size()) {
-        int exact = -1;
-        for (int i = at; i < n && FFolded[FOrder[size_t(i)]] == key; ++i) {
-            const int item = FOrder[size_t(i)];
-            if (FItems[item] == search && (exact < 0 || item < exact)) exact = item;
-        }
-        if (exact >= 0) return exact;
-    }
     // The items that share those characters form one run of the order.
     const String prefix = key.left(best);
     const int from =
@@ -176,7 +165,21 @@ int TPrefixIndex::Best(const String& search, int& length) const {
                                                        QStringView(prefix);
                                             }) -
                        FOrder.begin());
-    return MinPosition(from, to);
+    const int first = MinPosition(from, to);
+    // The item already selected stays while it is the text itself, so that
+    // moving by position reaches every item, equal ones ("Kiwi", "Kiwi")
+    // and one that a longer item starts ("Rock & Roll", "Rock") included.
+    if (current >= 0 && current < FItems.size() && FItems[current] == search) return current;
+    // Otherwise the first item the text starts is the one, unless that item
+    // is the text itself ignoring case: then the item equal in letter case
+    // too wins, so that items differing only in case ("Apple", "APPLE")
+    // each stay reachable.
+    if (best != key.size() || FFolded[first] != key) return first;
+    for (int i = at; i < n && FFolded[FOrder[size_t(i)]] == key; ++i) {
+        const int item = FOrder[size_t(i)]; // in list order within equal texts
+        if (FItems[item] == search) return item;
+    }
+    return first;
 }
 
 // ---- TCustomIncListBoxCombo -------------------------------------------------------
@@ -319,7 +322,7 @@ void TCustomIncListBoxCombo::FindItem(bool force) {
     FIndex.Update(FDropDownList->ListBoxStrings()->Strings(),
                   FDropDownList->ListBoxStrings()->Revision());
     int best = 0;
-    FBestIndex = FIndex.Best(FSearchText, best);
+    FBestIndex = FIndex.Best(FSearchText, best, FDropDownList->ItemIndex());
     FMatchText = items->Get(FBestIndex);
     // An empty search text matches no item: the text shown is then none.
     const bool whole = best == FSearchText.size() && !FSearchText.isEmpty();

@@ -50,14 +50,16 @@ private:
 // O(log n) per search: the items are kept sorted by their folded text (ASCII
 // letters in upper case), the best prefix length is found next to the search
 // text's place in that order, and the first item of the run of items sharing
-// that prefix comes from a range-minimum table over the item positions. An
-// item equal to the search text in letter case too wins over the others.
+// that prefix comes from a range-minimum table over the item positions.
+// Among items equal to the search text ignoring case, the one equal in
+// letter case too wins, the current one first.
 class TPrefixIndex {
 public:
     // Rebuilds for `items` when they changed since the last call.
     void Update(const QStringList& items, unsigned revision);
-    // The best item for `search` and the length of its common prefix.
-    int Best(const String& search, int& length) const;
+    // The best item for `search` and the length of its common prefix;
+    // `current` is the item selected now, or -1.
+    int Best(const String& search, int& length, int current = -1) const;
 
 private:
     int MinPosition(int from, int to) const; // over order[from, to)

@@ -489,7 +489,9 @@ void TCustomDBIncLookupCombo::ExitMessage(TMessage& m) {
             NewItem();
             FindNewItem();
         } catch (...) {
-            WithoutSync([&] { SetText(EntryText()); });
+            // As every change of the text: the search follows it and
+            // OnChange fires.
+            SetText(EntryText());
         }
     }
     TCustomIncCombo::WndProc(m);

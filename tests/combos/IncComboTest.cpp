@@ -133,6 +133,48 @@ TEST_F(IncComboTest, ItemIndexAndValue) {
     EXPECT_EQ(changes, 1); // the same text again is no change
 }
 
+// The item given by code is the one shown, selected and valued after focus
+// entry and after the drop-down opens, also among items that are equal or
+// differ only in case, or that a longer item starts.
+TEST_F(IncComboTest, FocusEntryAndOpeningKeepTheItemGivenByCode) {
+    const struct {
+        const char* what;
+        QStringList items;
+        int index;
+    } cases[] = {
+        {"the second of two equal items", {"Kiwi", "Kiwi", "Lime"}, 1},
+        {"an item that a longer one before it starts", {"Rock & Roll", "Rock"}, 1},
+        {"an item differing from an earlier one only in case", {"Apple", "APPLE", "apple"}, 2},
+        {"the first of two equal items", {"Kiwi", "Kiwi", "Lime"}, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool useValues : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (useValues ? ", with values" : ""));
+            TearDown();
+            SetUp();
+            combo->Items()->SetStrings(c.items);
+            QStringList values;
+            for (int i = 0; i < c.items.size(); ++i)
+                values << QString::number(i + 1);
+            combo->Values()->SetStrings(values);
+            combo->SetUseValues(useValues);
+            combo->SetItemIndex(c.index);
+            const String expected = useValues ? values[c.index] : c.items[c.index];
+            ShowAndFocus();
+            EXPECT_EQ(combo->ItemIndex(), c.index);
+            EXPECT_EQ(combo->Value(), expected);
+            Type("{DOWN}"); // opens the drop-down
+            ASSERT_TRUE(combo->DroppedDown());
+            EXPECT_EQ(combo->ItemIndex(), c.index);
+            EXPECT_EQ(combo->Value(), expected);
+            EXPECT_EQ(combo->Text(), c.items[c.index]);
+            Type("{ESC}{TAB}");
+            EXPECT_TRUE(other->Focused());
+            EXPECT_EQ(combo->ItemIndex(), c.index);
+        }
+    }
+}
+
 TEST_F(IncComboTest, SortingKeepsValuesWithTheirItems) {
     combo->Items()->SetStrings({"pear", "Apple", "fig"});
     combo->Values()->SetStrings({"p", "a", "f"});

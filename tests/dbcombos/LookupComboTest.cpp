@@ -233,6 +233,31 @@ TEST_F(LookupTest, AutoSyncFollowsTheLookupTableOnlyWithTheFocus) {
     EXPECT_EQ(combo->Text(), "Cathedral Square");
 }
 
+// Leaving an unbound combo on text that matches no venue puts the entry text
+// back as any other change of the text: the search follows it, so the text
+// is known for a venue's again, and OnChange sees it.
+TEST_F(LookupTest, LeavingUnboundOnTextThatMatchesNothingRestoresTheEntryVenue) {
+    combo->SetDataSource(nullptr);
+    combo->SetDataField("");
+    combo->SetStyle(IncBase::csIncSearchEdit);
+    QStringList changed;
+    combo->OnChange = [&](TObject*) { changed << combo->Text(); };
+    Show();
+    Focus(combo);
+    Type("z");
+    Focus(other);
+    ASSERT_EQ(combo->Text(), "Zenith");
+    Focus(combo);
+    changed.clear();
+    Type("Cix");
+    ASSERT_EQ(combo->Text(), "Cix");
+    ASSERT_FALSE(combo->Found());
+    Focus(other);
+    EXPECT_EQ(combo->Text(), "Zenith");
+    EXPECT_TRUE(combo->Found());
+    EXPECT_EQ(changed, QStringList({"Cathedral Square", "Ci", "Cix", "Zenith"}));
+}
+
 // ---- The lookup table after a search ----------------------------------------------
 
 TEST_F(LookupTest, EverySearchGivesTheTableBackItsIndexAndAFailedOneItsPosition) {

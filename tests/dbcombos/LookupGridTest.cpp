@@ -55,6 +55,37 @@ TEST_F(LookupGridTest, TypedIntoTheGridItFindsTheVenueAndPostsItsNumber) {
     EXPECT_EQ(StoredVenue(2), "7");
 }
 
+// Esc after typing gives the stored venue back; the next Esc reaches the
+// grid, which cancels the record's edit, and the focus goes to the grid.
+TEST_F(LookupGridTest, EscRevertsTheTextThenTheNextOneCancelsTheRecordsEdit) {
+    Show();
+    EnterVenueColumn(2); // O'Malley's Pub
+    Type("z");
+    QTRY_VERIFY(combo->Focused());
+    ASSERT_EQ(combo->Text(), "Zenith");
+    ASSERT_EQ(events->State(), dsEdit);
+    const struct {
+        const char* what;
+        const char* text;
+        bool comboFocused;
+        TDataSetState state;
+    } steps[] = {
+        {"the first Esc gives the stored venue back", "O'Malley's Pub", true, dsEdit},
+        {"the second Esc cancels the record's edit", "O'Malley's Pub", false, dsBrowse},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Type("{ESC}");
+        Settle();
+        EXPECT_EQ(combo->Text(), QString::fromUtf8(step.text));
+        EXPECT_EQ(combo->Focused(), step.comboFocused);
+        EXPECT_EQ(grid->Focused(), !step.comboFocused);
+        EXPECT_EQ(events->State(), step.state);
+    }
+    EXPECT_EQ(StoredVenue(2), "5");
+    EXPECT_EQ(events->FieldByName("VenueNo")->AsInteger(), 5);
+}
+
 TEST_F(LookupGridTest, TheGridsOwnEditingOptionsDecideWhetherItCanChange) {
     struct Case {
         const char* what;

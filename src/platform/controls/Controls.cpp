@@ -133,11 +133,14 @@ void TControl::HandleMouse(TMessage& m) {
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (m.Msg == WM_LBUTTONDBLCLK) {
-            shift << ssDouble;
-            if (ControlStyle.Contains(csDoubleClicks)) DblClick();
-        }
-        if (ControlStyle.Contains(csClickEvents)) ControlState << csClicked;
+        if (m.Msg == WM_LBUTTONDBLCLK) shift << ssDouble;
+        // The release after a double click ends the DblClick, not a second
+        // Click; a control without double clicks takes that press as a
+        // click of its own.
+        if (m.Msg == WM_LBUTTONDBLCLK && ControlStyle.Contains(csDoubleClicks))
+            DblClick();
+        else if (ControlStyle.Contains(csClickEvents))
+            ControlState << csClicked;
         ControlState << csLButtonDown;
         MouseDown(mbLeft, shift, x, y);
         break;

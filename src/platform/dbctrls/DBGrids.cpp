@@ -738,6 +738,11 @@ void TCustomDBGrid::KeyDown(WORD& key, TShiftState shift) {
     case VK_F2:
         if (CanEditShow()) ShowEditor();
         break;
+    case VK_ESCAPE:
+        // Sent as a key-down alone by a control floating over the grid,
+        // too; the Esc character of a key typed here finds nothing left.
+        CancelRecordEdit();
+        break;
     default:
         return;
     }
@@ -768,9 +773,14 @@ void TCustomDBGrid::KeyPress(QChar& key) {
         }
         return;
     }
+    CancelRecordEdit();
+}
+
+// Esc: the record's changes and the editor's text are given up.
+void TCustomDBGrid::CancelRecordEdit() {
     FEditModified = false;
-    if (Editing(ds)) ds->Cancel();
-    if (!keepEditor)
+    if (Editing(DataSet())) DataSet()->Cancel();
+    if (!FOptions.Contains(dgAlwaysShowEditor))
         HideEditor();
     else
         UpdateEdit();

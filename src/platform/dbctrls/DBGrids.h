@@ -184,6 +184,7 @@ private:
     int CharWidth() const;
     bool CanInsertOrDelete() const;
     void DeleteCurrent();
+    void CancelRecordEdit();
     void DrawIndicator(const TRect& rect, int dataRow);
     void TitleFontChanged(TObject*);
 

@@ -290,6 +290,11 @@ void TCustomComboBox::DropDown() {
 }
 
 void TCustomComboBox::WndProc(TMessage& m) {
+    // Ctrl+A selects the whole text of the edit, as in an edit.
+    if (m.Msg == WM_CHAR && m.WParam == 1 && Editable()) {
+        SelectAll();
+        return;
+    }
     if (m.Msg == CN_COMMAND) {
         if (ComponentState().Contains(csLoading)) return;
         switch (m.WParamHi()) {

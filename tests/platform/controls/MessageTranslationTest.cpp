@@ -1,10 +1,17 @@
 // Qt input in, classic messages out: what a control's WindowProc sees for
-// real key events, and what the form does with dialog keys.
+// real key events, what the form does with dialog keys, and the events a
+// double click gives.
 #include "Button.h"
+#include "CheckBox.h"
+#include "DBCtrls.h"
 #include "DialogButtons.h"
 #include "Edit.h"
 #include "Forms.h"
+#include "Image.h"
+#include "Panel.h"
 #include "QtPrinters.h"
+#include "SpeedButton.h"
+#include "StdCtrls.h"
 #include "WinApi.h"
 
 #include <QApplication>
@@ -12,7 +19,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -248,6 +257,68 @@ TEST_F(KeyForm, MessagesSentByCodeReachTheWidget) {
     EXPECT_EQ(edit->LineEdit()->cursorPosition(), 1);
     SendMessage(edit, EM_SETSEL, 0, -1);
     EXPECT_EQ(edit->SelLength(), 5);
+}
+
+} // namespace
+
+namespace {
+
+// A double click, as the window system delivers it (press, release, press,
+// release within the double-click time), is one Click for the first press
+// and release and one DblClick for the second press, for every control
+// whose Click comes from the mouse. A push button and a check box, whose
+// Click is the native control's own notification, are pressed twice, as
+// the native controls are (a check box double-clicked toggles twice).
+TEST(DoubleClick, IsOneClickAndOneDblClick) {
+    RegisterStdCtrlsClasses();
+    RegisterDBCtrlsClasses();
+    struct Case {
+        const char* what;
+        std::function<TControl*(TForm*)> make;
+        int clicks;
+        int dblClicks;
+        QPoint at = {-1, -1}; // in the control; the centre when negative
+    };
+    const auto make = [](auto* control, TForm* form) -> TControl* {
+        control->SetParent(form);
+        control->SetBounds(20, 20, 120, 60);
+        return control;
+    };
+    const Case cases[] = {
+        {"a speed button", [&](TForm* f) { return make(new TSpeedButton(f), f); }, 1, 1},
+        {"an edit", [&](TForm* f) { return make(new TEdit(f), f); }, 1, 1},
+        {"a panel", [&](TForm* f) { return make(new TPanel(f), f); }, 1, 1},
+        {"an image", [&](TForm* f) { return make(new TImage(f), f); }, 1, 1},
+        {"a data-aware image without a field", [&](TForm* f) { return make(new TDBImage(f), f); },
+         1, 1},
+        {"a panel without double clicks: the second press is a click",
+         [&](TForm* f) {
+             auto* panel = new TPanel(f);
+             panel->ControlStyle >> csDoubleClicks;
+             return make(panel, f);
+         },
+         2, 0},
+        {"a push button", [&](TForm* f) { return make(new TButton(f), f); }, 2, 1},
+        {"a check box", [&](TForm* f) { return make(new TCheckBox(f), f); }, 2, 1, {8, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBounds(100, 100, 300, 200);
+        TControl* control = c.make(form.get());
+        int clicks = 0, dblClicks = 0;
+        control->OnClick = [&](TObject*) { ++clicks; };
+        control->OnDblClick = [&](TObject*) { ++dblClicks; };
+        form->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        QWidget* top = form->Widget()->window();
+        const QPoint at =
+            control->Widget()->mapTo(top, c.at.x() < 0 ? control->Widget()->rect().center() : c.at);
+        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(dblClicks, c.dblClicks);
+    }
 }
 
 } // namespace

@@ -245,6 +245,16 @@ TEST_F(DBGridTest, EditingPostsIntoTheTableAndEscCancels) {
     EXPECT_EQ(F("Name")->AsString(), "Item 02");
     EXPECT_EQ(Data->StoredValue(2, "Name").toString(), "Item 02");
 
+    // A key-down of Esc alone, as a control floating over the grid hands
+    // the key back, cancels too.
+    Type("Again");
+    ASSERT_EQ(Table->State(), dsEdit);
+    SendMessage(Grid, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(F("Name")->AsString(), "Item 02");
+    EXPECT_EQ(Data->StoredValue(2, "Name").toString(), "Item 02");
+
     // Moving to another record posts what was typed.
     Type("Moved");
     Key(Qt::Key_Down);

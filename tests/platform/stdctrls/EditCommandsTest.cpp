@@ -2,6 +2,7 @@
 // keys and the context menu's items reach the control's WindowProc as
 // WM_PASTE, WM_CUT, WM_COPY, WM_CLEAR, WM_UNDO, and a control that drops
 // the message drops the command however it was asked for.
+#include "ComboBox.h"
 #include "Edit.h"
 #include "Forms.h"
 #include "Memo.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,6 +149,44 @@ TEST_F(EditCommandsTest, TheMenusUndoIsAMessageAndThereIsNoRedo) {
     for (QAction* a : menu->actions())
         EXPECT_NE(a->objectName(), QStringLiteral("edit-redo"));
     menu->close();
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+A selects the whole text wherever the text can be edited, as the
+// edit menu's "Select All" says: in an edit and in the edit of a combo box
+// that has one, with the caret anywhere in it.
+TEST_F(EditCommandsTest, CtrlASelectsTheWholeText) {
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetBounds(220, 10, 150, 25);
+    combo->SetStyle(csDropDown);
+    combo->Items()->SetStrings({"Red", "Green", "Blue"});
+    const struct {
+        const char* what;
+        TWinControl* control;
+        QLineEdit* line;
+    } cases[] = {
+        {"an edit", edit, edit->LineEdit()},
+        {"an editable combo box", combo, combo->Combo()->lineEdit()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.line, nullptr);
+        c.line->setText("Green tea");
+        c.control->SetFocus();
+        QTRY_VERIFY(c.control->Focused());
+        for (const int caret : {0, 3, 9}) {
+            SCOPED_TRACE(caret);
+            c.line->setCursorPosition(caret);
+            ASSERT_FALSE(c.line->hasSelectedText());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(c.line->selectedText(), QStringLiteral("Green tea"));
+            EXPECT_EQ(c.line->text(), QStringLiteral("Green tea"));
+        }
+    }
 }
 
 } // namespace
