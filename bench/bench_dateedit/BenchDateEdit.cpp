@@ -79,6 +79,45 @@ void BM_QDateEditKeystroke(benchmark::State& state) {
         benchmark::Counter(double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A long custom format (developers' and locales' formats are not bounded):
+// setting it rewrites every field of the text, and so does entering the edit.
+// The work per field must not grow with the number of fields, so the time per
+// field stays flat from 2,000 to 20,000 characters.
+void BM_KalendoLongFormat(benchmark::State& state) {
+    const int length = int(state.range(0));
+    const String unit = QStringLiteral("MMM DD, YYYY - DDDD / ");
+    String format;
+    while (format.size() < length)
+        format += unit;
+    format.truncate(length);
+    const String shortFormat = QStringLiteral("MM/DD/YYYY");
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 100);
+    auto* edit = new TKalendo(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 150, 25);
+    edit->SetCustomEditFormat(shortFormat);
+    edit->SetDate(EncodeDate(1997, 12, 31));
+    edit->HandleNeeded();
+    for (auto _ : state) {
+        edit->SetCustomEditFormat(format); // set
+        edit->Perform(CM_ENTER);           // focus
+        state.PauseTiming();
+        if (edit->Text().size() < length / 2 || edit->Month() != 12) {
+            state.SkipWithError("the date edit did not show the long format");
+            break;
+        }
+        edit->Perform(CM_EXIT);
+        edit->SetCustomEditFormat(shortFormat);
+        state.ResumeTiming();
+    }
+    const int fields = FieldCount(format);
+    state.counters["fields"] = fields;
+    state.counters["us_per_field"] =
+        benchmark::Counter(double(state.iterations()) * fields,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 QSize& CalendarSize() {
     static QSize size;
     return size;
@@ -116,6 +155,7 @@ void BM_QCalendarWidgetRepaint(benchmark::State& state) {
 
 BENCHMARK(BM_KalendoKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QDateEditKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KalendoLongFormat)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalendarRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QCalendarWidgetRepaint)->Unit(benchmark::kMicrosecond);
 
@@ -125,7 +165,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
-            for (const char* counter : {"us_per_key", "us_per_paint"}) {
+            for (const char* counter : {"us_per_key", "us_per_paint", "us_per_field"}) {
                 auto it = run.counters.find(counter);
                 if (it != run.counters.end())
                     Times()[run.benchmark_name()] = it->second.value * 1e6;
@@ -154,6 +194,12 @@ int main(int argc, char** argv) {
     std::printf("\nDate edit against Qt's peers (ours / Qt's):\n");
     PrintRatio("keystroke", "BM_KalendoKeystroke", "BM_QDateEditKeystroke");
     PrintRatio("repaint", "BM_CalendarRepaint", "BM_QCalendarWidgetRepaint");
+    const auto a = Times().find("BM_KalendoLongFormat/2000"),
+               b = Times().find("BM_KalendoLongFormat/20000");
+    if (a != Times().end() && b != Times().end())
+        std::printf("  long format, set and focus: %.2f us per field at 2,000 characters, "
+                    "%.2f us at 20,000 (growth %.2f, target: flat)\n",
+                    a->second, b->second, b->second / a->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "WinApi.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -27,8 +28,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -202,22 +205,145 @@ void BM_QLabel_ShowPicture(benchmark::State& state) {
     }
 }
 
+// ---- Memory scrolling a grid of large pictures ---------------------------------
+
+// The process's resident memory and its peak since the last reset, in KB.
+long StatusKb(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+void ResetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// 35 bytes of GIF whose logical screen is 8000 x 4000 pixels around a 1 x 1
+// frame: decoded, the whole screen is filled (125 MB). `tag` (the frame's
+// left edge) makes each blob different, as different records' blobs are.
+QByteArray HugeGif(int tag) {
+    QByteArray gif("GIF89a");
+    QByteArray screen(7, '\0');
+    qToLittleEndian<quint16>(8000, screen.data());
+    qToLittleEndian<quint16>(4000, screen.data() + 2);
+    screen[4] = char(0x80); // a global colour table of two colours
+    gif += screen;
+    gif += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    QByteArray frame("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    qToLittleEndian<quint16>(quint16(tag), frame.data() + 1);
+    gif += frame;
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
+}
+
+// A real 2000 x 1500 picture (12 MB decoded) in a colour of its own.
+QByteArray LargePng(int tag) {
+    QImage image(2000, 1500, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((tag * 37) % 360, 180, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Scrolls a 20-row grid with a hosted picture column through 24 records,
+// one row at a time, painting the grid at each step; reports the growth of
+// the peak resident memory over the scroll. Argument 0: blobs whose headers
+// declare huge images; 1: real large pictures. Each pass starts with an empty
+// picture cache.
+void BM_Grid_ScrollLargePictures(benchmark::State& state) {
+    constexpr int kRecords = 24;
+    QTemporaryDir dir;
+    DBEngine::TTableSchema schema;
+    schema.Name = QStringLiteral("Pictures");
+    schema.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
+                     {QStringLiteral("Graphic"), ftGraphic, 0, false}};
+    schema.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false}};
+    TTable::CreateTable(dir.path(), schema);
+    {
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.path());
+        t.SetTableName(schema.Name);
+        t.Open();
+        for (int i = 0; i < kRecords; ++i) {
+            t.Append();
+            qobject_cast<TBlobField*>(t.FieldByName(QStringLiteral("Graphic")))
+                ->SetAsBytes(state.range(0) == 0 ? HugeGif(i) : LargePng(i));
+            t.Post();
+        }
+    }
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 500);
+    auto* table = new TTable(&form);
+    table->SetDatabaseName(dir.path());
+    table->SetTableName(schema.Name);
+    auto* source = new TDataSource(&form);
+    source->SetDataSet(table);
+    table->Open();
+    auto* grid = new TDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 400, 420);
+    grid->SetDataSource(source);
+    grid->HandleNeeded();
+    auto* image = new TPictora(&form);
+    image->SetParent(&form);
+    image->SetBounds(450, 10, 80, 40);
+    image->SetDataSource(source);
+    image->SetDataField(QStringLiteral("Graphic"));
+    image->SetStretch(true);
+    image->GridParent()->SetField(QStringLiteral("Graphic"));
+    image->GridParent()->SetGrid(grid);
+    image->GridParent()->SetActive(true);
+    QImage canvas(grid->Width(), grid->Height(), QImage::Format_RGB32);
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const_cast<TPictureCache&>(image->PictureCache()).Clear();
+        table->First();
+        const long before = StatusKb("VmRSS:");
+        ResetPeakMemory();
+        state.ResumeTiming();
+        for (int i = 0; i < kRecords; ++i) {
+            grid->Widget()->render(&canvas);
+            table->Next();
+        }
+        state.PauseTiming();
+        peakMb = std::max(peakMb, (StatusKb("VmHWM:") - before) / 1024.0);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_growth_MB"] = peakMb;
+    state.counters["decodes"] = image->PictureCache().DecodeCount();
+}
+
 BENCHMARK(BM_Grid_PlainRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Grid_HostedRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Grid_HostedRepaintUncached)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QtTableView_PictureRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pictora_Enlarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QLabel_ShowPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Grid_ScrollLargePictures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
+            if (r.run_type == Run::RT_Iteration) {
                 Times[r.benchmark_name()] = r.GetAdjustedRealTime(); // us
+                auto peak = r.counters.find("peak_rss_growth_MB");
+                if (peak != r.counters.end()) PeakMb[r.benchmark_name()] = peak->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> Times;
+    std::map<std::string, double> PeakMb;
 };
 
 } // namespace
@@ -247,6 +373,15 @@ int main(int argc, char** argv) {
     std::printf("Enlargement, open to first paint: %.2f ms (target: under 30 ms); "
                 "QLabel peer %.2f ms\n",
                 enlarge / 1000.0, label / 1000.0);
+    auto peak = [&](const char* name) {
+        auto it = reporter.PeakMb.find(name);
+        return it == reporter.PeakMb.end() ? -1.0 : it->second;
+    };
+    std::printf("Scrolling 24 records of large pictures, peak memory growth: %.0f MB for blobs "
+                "declaring 8000 x 4000 pixels, %.0f MB for real 2000 x 1500 pictures "
+                "(target: within the picture cache's 32 MB and one picture)\n",
+                peak("BM_Grid_ScrollLargePictures/0/iterations:2"),
+                peak("BM_Grid_ScrollLargePictures/1/iterations:2"));
     TheFixture().reset();
     return 0;
 }

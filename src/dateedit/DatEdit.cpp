@@ -317,8 +317,7 @@ void TCustomKalendo::SetEditFormat(TEditFormat value) {
 void TCustomKalendo::ComputeFieldFlags() {
     const String format = EffectiveEditFormat();
     FHasMonthField = FHasDayField = FHasYearField = false;
-    for (int i = 1, n = FieldCount(format); i <= n; ++i) {
-        const int k = TokenKind(i, format);
+    for (const TDateToken k : FormatTokens(format)) {
         if (k <= dtMonthLong) FHasMonthField = true;
         if (k >= dtDay && k <= dtWeekdayLong) FHasDayField = true;
         if (k == dtYear2 || k == dtYear4) FHasYearField = true;

@@ -131,15 +131,123 @@ int WeekdayOf(uint16_t year, uint16_t month, uint16_t day) {
     return DayOfWeek(d);
 }
 
+// Field `index` of a text as FieldStart and GetField see it: where it starts
+// and how many characters it has; End is FieldEnd's answer.
+struct TFieldSpan {
+    int Start;
+    int Length;
+    int End;
+};
+
+// Every field of a text, 1..FieldCount, in one pass: each field is looked
+// at once instead of counting the fields before it again.
+std::vector<TFieldSpan> FieldSpans(const String& s) {
+    const int length = int(s.size());
+    const int count = FieldCount(s);
+    std::vector<TFieldSpan> spans;
+    spans.reserve(size_t(count));
+    int start = 1;
+    for (int k = 1; k <= count; ++k) {
+        // As FieldEnd: the character before the separator that closes it.
+        int e = start;
+        while (e < length && !IsSepAt(s, e))
+            ++e;
+        if (IsSepAt(s, e)) --e;
+        // As GetField: clipped to the text.
+        const int n = start > length ? 0 : std::clamp(e - start + 1, 0, length - start + 1);
+        spans.push_back({start, n, e});
+        // As FieldStart: past the field and the separator run after it.
+        int i = start;
+        while (i <= length && !IsSepAt(s, i))
+            ++i;
+        while (i <= length && IsSepAt(s, i))
+            ++i;
+        start = i;
+    }
+    return spans;
+}
+
+// The token of a format field starting at position `p`.
+TDateToken TokenAt(const String& format, int p) {
+    if (p < 1 || p > format.size()) return dtLiteral; // an empty field at the end of the format
+    const QChar c = format[p - 1].toUpper();
+    if (c != QLatin1Char('D') && c != QLatin1Char('M') && c != QLatin1Char('Y')) return dtLiteral;
+    int n = 0;
+    while (n < 4 && p + n <= format.size() && format[p + n - 1].toUpper() == c)
+        ++n;
+    if (c == QLatin1Char('D')) return TDateToken(dtDay + n - 1);
+    if (c == QLatin1Char('M')) return TDateToken(dtMonth + n - 1);
+    return n <= 2 ? dtYear2 : dtYear4;
+}
+
+// The fields of a format, read once, answering as TokenKind, GetField and
+// GetSeparatorAfter do.
+class TFormatFields {
+public:
+    explicit TFormatFields(const String& format) : FFormat(format), FSpans(FieldSpans(format)) {}
+    int Count() const { return int(FSpans.size()); }
+    TDateToken Token(int index) const {
+        return Held(index) ? TokenAt(FFormat, Span(index).Start) : TokenKind(index, FFormat);
+    }
+    String Field(int index) const {
+        return Held(index) ? FFormat.mid(Span(index).Start - 1, Span(index).Length)
+                           : GetField(index, FFormat);
+    }
+    String SeparatorAfter(int index) const {
+        if (index < 1 || index >= Count()) return GetSeparatorAfter(index, FFormat);
+        const int e = Span(index).End, next = Span(index + 1).Start;
+        return e > next ? String() : Copy(FFormat, e + 1, next - e - 1);
+    }
+
+private:
+    bool Held(int index) const { return index >= 1 && index <= Count(); }
+    const TFieldSpan& Span(int index) const { return FSpans[size_t(index - 1)]; }
+    const String& FFormat;
+    std::vector<TFieldSpan> FSpans;
+};
+
 using TokenTest = bool (*)(TDateToken);
+
+// Writes `value` into the fields from `from` on whose token passes `test`
+// and that the text already holds, in one pass over the text. Returns the
+// first such field it leaves to SetField: one the text does not hold yet, or
+// one whose new text (empty, or with a separator) would change the text's
+// fields; past the last field when none is left.
+int RewriteHeldFields(TokenTest test, const std::vector<TDateToken>& tokens, int from, int skip,
+                      uint16_t value, String& text, const TDateLocale& locale) {
+    const std::vector<TFieldSpan> spans = FieldSpans(text);
+    String out;
+    int copied = 0; // characters of the text already in `out`
+    bool changed = false;
+    int i = from;
+    for (; i <= int(tokens.size()); ++i) {
+        const TDateToken k = tokens[size_t(i - 1)];
+        if (!test(k) || i == skip) continue;
+        if (i > int(spans.size())) break;
+        const String shown = TokenText(k, value, locale);
+        if (shown.isEmpty() || std::any_of(shown.begin(), shown.end(), IsDateSeparator)) break;
+        const TFieldSpan& f = spans[size_t(i - 1)];
+        out += QStringView(text).mid(copied, f.Start - 1 - copied);
+        out += shown;
+        copied = f.Start - 1 + f.Length;
+        changed = true;
+    }
+    if (changed) {
+        out += QStringView(text).mid(copied);
+        text = out;
+    }
+    return i;
+}
 
 // Writes `value` into every field of the format whose token passes `test`.
 void SetFieldsOf(TokenTest test, String& text, const String& format, int skip, uint16_t value,
                  uint16_t year, uint16_t month, uint16_t day, const TDateLocale& locale) {
-    const int count = FieldCount(format);
+    const std::vector<TDateToken> tokens = FormatTokens(format);
+    const int count = int(tokens.size());
     for (int i = 1; i <= count; ++i) {
-        const TDateToken k = TokenKind(i, format);
-        if (test(k) && i != skip) SetField(i, k, text, format, value, year, month, day, locale);
+        i = RewriteHeldFields(test, tokens, i, skip, value, text, locale);
+        if (i <= count)
+            SetField(i, tokens[size_t(i - 1)], text, format, value, year, month, day, locale);
     }
 }
 
@@ -225,9 +333,10 @@ String GetSeparatorAfter(int index, const String& s) {
     return Copy(s, e + 1, start - e - 1);
 }
 
-void FixSeparatorAfter(int index, String& text, int& selStart, int& selLength,
-                       const String& format) {
-    const String sep = GetSeparatorAfter(index, format);
+namespace {
+
+// FixSeparatorAfter with the format's separator `sep` already read.
+void PutSeparatorAfter(int index, String& text, int& selStart, int& selLength, const String& sep) {
     const int e = FieldEnd(index, text);
     const int s = FieldStart(Next(index), text);
     Delete(text, e + 1, s - e - 1);
@@ -240,34 +349,39 @@ void FixSeparatorAfter(int index, String& text, int& selStart, int& selLength,
     selLength = s2 > length ? 0 : e2 - selStart;
 }
 
+} // namespace
+
+void FixSeparatorAfter(int index, String& text, int& selStart, int& selLength,
+                       const String& format) {
+    PutSeparatorAfter(index, text, selStart, selLength, GetSeparatorAfter(index, format));
+}
+
 TDateToken TokenKind(int index, const String& format) {
     if (index > FieldCount(format)) return dtLiteral;
-    const int p = FieldStart(index, format);
-    if (p < 1 || p > format.size()) return dtLiteral; // an empty field at the end of the format
-    const QChar c = format[p - 1].toUpper();
-    if (c != QLatin1Char('D') && c != QLatin1Char('M') && c != QLatin1Char('Y')) return dtLiteral;
-    int n = 0;
-    while (n < 4 && p + n <= format.size() && format[p + n - 1].toUpper() == c)
-        ++n;
-    if (c == QLatin1Char('D')) return TDateToken(dtDay + n - 1);
-    if (c == QLatin1Char('M')) return TDateToken(dtMonth + n - 1);
-    return n <= 2 ? dtYear2 : dtYear4;
+    return TokenAt(format, FieldStart(index, format));
+}
+
+std::vector<TDateToken> FormatTokens(const String& format) {
+    std::vector<TDateToken> tokens;
+    for (const TFieldSpan& f : FieldSpans(format))
+        tokens.push_back(TokenAt(format, f.Start));
+    return tokens;
 }
 
 // ---- Writers ---------------------------------------------------------------------
 
 namespace {
 
-// Puts `value` into field `index` of the text in place of what it holds. A
-// field one past the text's last field gets the format's separator first; a
-// field further away makes the text complete first.
-void PutField(int index, const String& value, String& text, const String& format, uint16_t year,
-              uint16_t month, uint16_t day, const TDateLocale& locale) {
-    if (index > FieldCount(text) + 1) CompleteText(text, format, year, month, day, locale);
-    if (index > FieldCount(text) + 1) return;
-    if (index != 1 && index == FieldCount(text) + 1) {
+// Puts `value` into field `index` of a text that holds at most the fields
+// before it: a field one past the text's last field gets the separator
+// `separatorAfter`(index - 1) gives first.
+template <class SeparatorAfter>
+void PutHeldField(int index, const String& value, String& text, SeparatorAfter separatorAfter) {
+    const int count = FieldCount(text);
+    if (index > count + 1) return;
+    if (index != 1 && index == count + 1) {
         int selStart = 0, selLength = 0;
-        FixSeparatorAfter(index - 1, text, selStart, selLength, format);
+        PutSeparatorAfter(index - 1, text, selStart, selLength, separatorAfter(index - 1));
     }
     // When the format has no separator to open field `index`, the field still
     // does not exist and its start wraps to the first field: writing there
@@ -276,6 +390,15 @@ void PutField(int index, const String& value, String& text, const String& format
     if (index > 1 && p == 1) return;
     Delete(text, p, int(GetField(index, text).size()));
     Insert(value, text, p);
+}
+
+// Puts `value` into field `index` of the text in place of what it holds. A
+// field one past the text's last field gets the format's separator first; a
+// field further away makes the text complete first.
+void PutField(int index, const String& value, String& text, const String& format, uint16_t year,
+              uint16_t month, uint16_t day, const TDateLocale& locale) {
+    if (index > FieldCount(text) + 1) CompleteText(text, format, year, month, day, locale);
+    PutHeldField(index, value, text, [&](int i) { return GetSeparatorAfter(i, format); });
 }
 
 } // namespace
@@ -287,37 +410,53 @@ void SetField(int index, TDateToken token, String& text, const String& format, u
 
 void CompleteText(String& text, const String& format, uint16_t year, uint16_t month, uint16_t day,
                   const TDateLocale& locale) {
+    const TFormatFields fields(format);
+    const int m = fields.Count();
     int n = FieldCount(text);
-    const int m = FieldCount(format);
+    if (n >= m) return;
+    const uint16_t weekday = uint16_t(WeekdayOf(year, month, day));
+    // Each pass touches only the text's last field and what it appends, so
+    // the passes work on a tail of the text that starts at one of its fields
+    // (field `base` + 1) after a separator; the head before it is done. Field
+    // i of the tail is field base + i of the text, and the tail is never
+    // longer than a few fields, so the work per field does not grow with the
+    // text.
+    String head;
+    String tail = text;
+    int base = 0;
+    const auto separatorAfter = [&](int i) { return fields.SeparatorAfter(base + i); };
     // Every field takes at most two passes (one to fill an empty last field
     // the text already has, one to open and fill the next), so the bound
     // only guards against texts the passes cannot extend.
     for (int pass = 0; n < m && pass <= 2 * m + 1; ++pass) {
+        // Fields before n - 1 are left as they are: they go to the head.
+        const int cut = n - 1 - base;
+        if (cut >= 2 && cut < FieldCount(tail)) {
+            const int start = FieldStart(cut, tail);
+            head += QStringView(tail).left(start - 1);
+            tail.remove(0, start - 1);
+            base += cut - 1;
+        }
         int selStart = 0, selLength = 0;
-        FixSeparatorAfter(n, text, selStart, selLength, format);
-        const int next = FieldAtPos(text, selStart + 1);
+        PutSeparatorAfter(n - base, tail, selStart, selLength, fields.SeparatorAfter(n));
+        const int next = base + FieldAtPos(tail, selStart + 1);
         const bool opened = next > n;
         n = next;
-        const TDateToken k = TokenKind(n, format);
-        if (IsMonthToken(k)) {
-            SetField(n, k, text, format, month, year, month, day, locale);
-        } else if (IsDayToken(k)) {
-            SetField(n, k, text, format, day, year, month, day, locale);
-        } else if (IsYearToken(k)) {
-            SetField(n, k, text, format, year, year, month, day, locale);
-        } else if (IsWeekdayToken(k)) {
-            SetField(n, k, text, format, uint16_t(WeekdayOf(year, month, day)), year, month, day,
-                     locale);
-        } else {
-            // A literal field shows the format's own text, so the separators
-            // around it stay apart and later fields keep their indexes.
-            PutField(n, GetField(n, format), text, format, year, month, day, locale);
-        }
+        const TDateToken k = fields.Token(n);
+        // A literal field shows the format's own text, so the separators
+        // around it stay apart and later fields keep their indexes.
+        const String value = IsMonthToken(k)     ? TokenText(k, month, locale)
+                             : IsDayToken(k)     ? TokenText(k, day, locale)
+                             : IsYearToken(k)    ? TokenText(k, year, locale)
+                             : IsWeekdayToken(k) ? TokenText(k, weekday, locale)
+                                                 : fields.Field(n);
+        PutHeldField(n - base, value, tail, separatorAfter);
         // A pass that neither opened a field nor put anything into one (an
         // empty field text) would repeat itself: the text is as complete as
         // it can get.
-        if (!opened && GetField(n, text).isEmpty()) break;
+        if (!opened && GetField(n - base, tail).isEmpty()) break;
     }
+    text = head + tail;
 }
 
 void SetMonthFields(String& text, const String& format, int skip, uint16_t year, uint16_t month,

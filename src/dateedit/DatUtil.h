@@ -21,6 +21,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <vector>
 
 namespace DatUtil {
 Q_NAMESPACE
@@ -101,6 +102,9 @@ void FixSeparatorAfter(int index, String& text, int& selStart, int& selLength,
 // The token of field `index` of the format: the first letter run (D, M or Y
 // in either case, at most four counted) decides; anything else is dtLiteral.
 TDateToken TokenKind(int index, const String& format);
+
+// The tokens of fields 1..FieldCount of the format, read in one pass.
+std::vector<TDateToken> FormatTokens(const String& format);
 
 // ---- Writers ---------------------------------------------------------------------
 

@@ -268,6 +268,10 @@ void TCustomDBIncSearchCombo::SyncCloneRecord() {
     if (!searched->IsEmpty() && searched->State() == dsBrowse && !CloneOnSearchedRecord()) {
         auto* table = qobject_cast<TTable*>(clone);
         if (table && qobject_cast<TTable*>(searched)) {
+            // The clone of a detail shares its master, whose move may reach
+            // the searched table first: the clone takes the master's range
+            // before it looks for the searched record in it.
+            if (table->MasterSource()) table->MasterChanged();
             table->GotoCurrent(static_cast<TTable*>(searched));
         } else if (!GotoSameRecord(clone, searched)) {
             // A record the clone's result does not hold yet (added through

@@ -112,8 +112,15 @@ std::shared_ptr<const TPicture> TPictureCache::Get(const QByteArray& bytes, Stri
     } catch (const Exception& e) {
         entry.Error = e.Message();
     }
+    // Decoded pixels at 32 bits each, and the blob the entry is found by.
+    entry.Cost = bytes.size();
+    if (entry.Picture) entry.Cost += int64_t(entry.Picture->Width()) * entry.Picture->Height() * 4;
+    FBytes += entry.Cost;
     FEntries.push_front(std::move(entry));
-    if (int(FEntries.size()) > FCapacity) FEntries.pop_back();
+    while (FEntries.size() > 1 && (int(FEntries.size()) > FCapacity || FBytes > FByteBudget)) {
+        FBytes -= FEntries.back().Cost;
+        FEntries.pop_back();
+    }
     if (error) *error = FEntries.front().Error;
     return FEntries.front().Picture;
 }
@@ -146,21 +153,10 @@ int64_t TReadOnlyBlobStream::ReadAt(int64_t position, char* buffer, int64_t coun
 }
 
 QByteArray ReadGraphicBlob(TStream& stream) {
-    const int64_t size = stream.Size();
     stream.Seek(0, soFromBeginning);
-    if (size >= 8) {
-        unsigned char header[8];
-        stream.Read(header, 8);
-        const unsigned first = header[0] | unsigned(header[1]) << 8;
-        const unsigned second = header[2] | unsigned(header[3]) << 8;
-        const uint32_t length = uint32_t(header[4]) | uint32_t(header[5]) << 8 |
-                                uint32_t(header[6]) << 16 | uint32_t(header[7]) << 24;
-        if (!(first == 1 && second == 0x0100 && int64_t(length) == size - 8))
-            stream.Seek(0, soFromBeginning);
-    }
-    QByteArray bytes(size - stream.Position(), Qt::Uninitialized);
+    QByteArray bytes(stream.Size(), Qt::Uninitialized);
     bytes.resize(stream.Read(bytes.data(), bytes.size()));
-    return bytes;
+    return WithoutGraphicHeader(bytes);
 }
 
 // ---- TEnlargeImage ----------------------------------------------------------------

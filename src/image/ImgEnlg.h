@@ -103,25 +103,41 @@ private:
 // Decoded pictures by the bytes they were read from, so that repainting rows
 // whose records have not changed decodes nothing. A blob that is not a
 // picture is remembered too, with the reason, and gives no picture.
+//
+// The cache holds at most `capacity` pictures and, beyond the most recently
+// used one, at most `byteBudget` bytes of decoded pixels and stored blobs,
+// so that a grid of large pictures scrolls in bounded memory.
 class TPictureCache {
 public:
-    explicit TPictureCache(int capacity = 48) : FCapacity(capacity) {}
+    static constexpr int64_t kDefaultByteBudget = int64_t(32) << 20;
+
+    explicit TPictureCache(int capacity = 48, int64_t byteBudget = kDefaultByteBudget)
+        : FCapacity(capacity), FByteBudget(byteBudget) {}
 
     // The picture of `bytes`; nullptr for no bytes or an unreadable picture
     // (then `error`, when given, receives the reason).
     std::shared_ptr<const TPicture> Get(const QByteArray& bytes, String* error = nullptr);
     // Pictures decoded since the cache was made.
     int DecodeCount() const { return FDecodeCount; }
-    void Clear() { FEntries.clear(); }
+    // Pictures held, and the bytes they take.
+    int Count() const { return int(FEntries.size()); }
+    int64_t Bytes() const { return FBytes; }
+    void Clear() {
+        FEntries.clear();
+        FBytes = 0;
+    }
 
 private:
     struct Entry {
         QByteArray Bytes;
         std::shared_ptr<const TPicture> Picture;
         String Error;
+        int64_t Cost = 0;
     };
     std::list<Entry> FEntries; // most recently used first
     int FCapacity;
+    int64_t FByteBudget;
+    int64_t FBytes = 0;
     int FDecodeCount = 0;
 };
 
@@ -147,9 +163,8 @@ private:
     bool FOpened = false;
 };
 
-// Reads a picture blob from `stream`: an 8-byte graphic header (the words 1
-// and 0x0100, then the length of the rest) is skipped when it is there and
-// its length matches; otherwise the whole blob is read from position 0.
+// Reads a picture blob from `stream` without its graphic header, as
+// WithoutGraphicHeader reads it.
 QByteArray ReadGraphicBlob(TStream& stream);
 
 // ---- TEnlargeImage ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QMetaEnum>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -317,6 +318,61 @@ TEST(DatUtilWriters, CompleteTextAppendsOnlyMissingFields) {
         CompleteText(text, S(c.format), 1997, 12, 3, English());
         EXPECT_EQ(text, S(c.result)) << c.text << " " << c.format;
     }
+}
+
+TEST(DatUtilWriters, LongFormatsAreWrittenWholeFieldByField) {
+    // A format of many fields, as a developer or a locale may give one: every
+    // field is written, completed and rewritten as in a short format.
+    const int units = 400; // 1,600 fields
+    String format, whole, partial, rewritten;
+    for (int i = 0; i < units; ++i) {
+        format += S("MMM DD, YYYY - DDDD / ");
+        whole += S("Dec 03, 1997 - Wednesday / ");
+        rewritten += S("Jan 03, 1997 - Wednesday / ");
+    }
+    format.chop(3);
+    whole.chop(3);
+    rewritten.chop(3);
+    partial = whole.left(27 * (units / 2) + 3); // ends after a month field
+    const struct {
+        const char* what;
+        std::function<String()> write;
+        String text;
+    } cases[] = {
+        {"formatted from nothing", [&] { return FormatDateFields(format, 1997, 12, 3, English()); },
+         whole},
+        {"the missing half completed",
+         [&] {
+             String text = partial;
+             CompleteText(text, format, 1997, 12, 3, English());
+             return text;
+         },
+         whole},
+        {"every month field rewritten",
+         [&] {
+             String text = whole;
+             SetMonthFields(text, format, 0, 1997, 1, 3, English());
+             return text;
+         },
+         rewritten},
+        {"every month field but the fifth field's (the second month) rewritten",
+         [&] {
+             String text = whole;
+             SetMonthFields(text, format, 5, 1997, 1, 3, English());
+             return text;
+         },
+         rewritten.left(27) + S("Dec") + rewritten.mid(30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const String text = c.write();
+        EXPECT_EQ(FieldCount(text), 4 * units);
+        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+    }
+    const std::vector<TDateToken> tokens = FormatTokens(format);
+    ASSERT_EQ(int(tokens.size()), 4 * units);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(tokens[size_t(i - 1)], TokenKind(i, format)) << i;
 }
 
 TEST(DatUtilWriters, FieldSettersRespectRangesAndSkip) {

@@ -328,6 +328,97 @@ TEST_F(SearchComboTest, TheCloneHidesWhatTheSearchedTablesRangeAndFilterHide) {
     }
 }
 
+// ---- A detail table ------------------------------------------------------------------
+
+TEST_F(SearchComboTest, OverADetailTableTheCloneHoldsOnlyTheCurrentMastersRecords) {
+    TTableSchema o;
+    o.Name = QStringLiteral("Orders");
+    o.Fields = {{QStringLiteral("OrderNo"), ftInteger, 0, true},
+                {QStringLiteral("CustNo"), ftInteger, 0, false},
+                {QStringLiteral("Item"), ftString, 30, false}};
+    o.Indexes = {{QString(), {QStringLiteral("OrderNo")}, true, true, false},
+                 {QStringLiteral("ByCust"),
+                  {QStringLiteral("CustNo"), QStringLiteral("Item")},
+                  false,
+                  false,
+                  true}};
+    TTable::CreateTable(dir.path(), o);
+    const struct {
+        int no, cust;
+        const char* item;
+    } rows[] = {{1, 1, "Anchor"},
+                {2, 1, "Buoy"},
+                {3, 2, "Compass"},
+                {4, 2, "Diving Mask"},
+                {5, 3, "Anchor Chain"}};
+    {
+        TTable t(nullptr);
+        t.SetDatabaseName(dir.path());
+        t.SetTableName("Orders");
+        t.Open();
+        for (const auto& r : rows) {
+            t.Append();
+            t.FieldByName("OrderNo")->SetAsInteger(r.no);
+            t.FieldByName("CustNo")->SetAsInteger(r.cust);
+            t.FieldByName("Item")->SetAsString(QString::fromLatin1(r.item));
+            t.Post();
+        }
+    }
+    // The master is open and on customer 2 before its detail opens.
+    ASSERT_TRUE(customers->Locate("Id", 2, {}));
+    auto* orders = new TTable(form);
+    orders->SetDatabaseName(dir.path());
+    orders->SetTableName("Orders");
+    orders->SetIndexName("ByCust");
+    orders->SetMasterSource(source);
+    orders->SetMasterFields("Id");
+    auto* orderSource = new TDataSource(form);
+    orderSource->SetDataSet(orders);
+    orders->Open();
+    auto* search = new TDBIncSearchCombo(form);
+    search->SetParent(form);
+    search->SetBounds(10, 60, 200, 25);
+    search->SetLookupSource(orderSource);
+    search->SetLookupDisplay("Item");
+    Show();
+    auto items = [](TDataSet* ds) {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName("Item")->AsString();
+        return out.join(", ");
+    };
+    const struct {
+        const char* what;
+        int customer;
+        const char* records; // of the detail and of the combo's clone
+        const char* typed;
+        const char* shown;
+        const char* chosen; // after Enter
+    } cases[] = {
+        {"a letter leading to the customer's order completes it", 2, "Compass, Diving Mask", "d",
+         "D|[iving Mask]", "Diving Mask"},
+        {"another customer's order is not found", 2, "Compass, Diving Mask", "a", "|[Compass]",
+         "Compass"},
+        {"after the master moves, its orders are found", 1, "Anchor, Buoy", "b", "B|[uoy]", "Buoy"},
+        {"and the former customer's are not", 1, "Anchor, Buoy", "c", "|[Anchor]", "Anchor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(customers->Locate("Id", c.customer, {}));
+        EXPECT_EQ(items(orders), QString::fromLatin1(c.records));
+        orders->First();
+        Focus(city);
+        EXPECT_EQ(items(search->CloneDataSet()), QString::fromLatin1(c.records));
+        Focus(search);
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(Shown(search), QString::fromLatin1(c.shown));
+        Type("{ENTER}");
+        EXPECT_EQ(orders->FieldByName("Item")->AsString(), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(orders->FieldByName("CustNo")->AsInteger(), c.customer);
+        search->CloseUp();
+    }
+}
+
 // ---- Unsaved edits ------------------------------------------------------------------
 
 TEST_F(SearchComboTest, AChoiceCancelsTheUnsavedEditOfAnotherControl) {

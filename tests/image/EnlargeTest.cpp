@@ -207,6 +207,7 @@ TEST_F(TriggerTable, EachTriggerOpensThePopupAndItsCounterpartClosesIt) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        Messages.clear();
         SetPhoto(2, Png(90, 70));
         Image->EnlargeOptions()->SetEnlargeWhen(c.when);
         ShowForm();
@@ -259,32 +260,112 @@ TEST_F(ImageFormTest, HoveringWhereAnotherWindowCoversTheImageOpensNothing) {
 
 // ---- Pictures that cannot be shown -----------------------------------------------------
 
-TEST_F(ImageFormTest, ABlobThatIsNotAPictureShowsNothingAndIsReportedOncePerDoubleClick) {
-    SetPhoto(3, QByteArray("this is not a picture, only text"));
-    Image->EnlargeOptions()->SetEnlargeWhen({ewDblClick, ewFlyOver});
+TEST_F(ImageFormTest, ABlobThatCannotBeShownShowsNothingAndIsReportedOncePerDoubleClick) {
+    const struct {
+        const char* what;
+        QByteArray stored;
+        const char* reason; // in the message
+    } cases[] = {
+        {"text is no picture", QByteArray("this is not a picture, only text"), "not a valid image"},
+        {"a BMP declaring 8000 x 4000 pixels is refused undecoded", HugeBmp(8000, 4000),
+         "too large"},
+        {"a GIF with an 8000 x 4000 screen is refused undecoded", HugeGif(8000, 4000), "too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Messages.clear();
+        SetPhoto(3, c.stored);
+        Image->EnlargeOptions()->SetEnlargeWhen({ewDblClick, ewFlyOver});
+        ShowForm();
+        EXPECT_EQ(Image->Picture()->Width(), 0);
+        const QImage shown = Image->Widget()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(30, 25), QColor(Qt::white));
+        PointAt(ScreenOf(Image) + QPoint(30, 25));
+        EXPECT_TRUE(Messages.isEmpty())
+            << Messages.join(" ").toStdString(); // hovering reports nothing
+        QTest::mouseDClick(Image->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
+        Settle();
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("Photo"))) << Messages[0].toStdString();
+        EXPECT_TRUE(Messages[0].contains(QLatin1String(c.reason))) << Messages[0].toStdString();
+        EXPECT_FALSE(ShownPopup());
+    }
+}
+
+TEST_F(ImageFormTest, APictureStoredBehindAGraphicHeaderIsShownLikeAnyOther) {
+    const QByteArray png = Png(33, 21, Qt::darkRed);
+    const struct {
+        const char* what;
+        QByteArray stored;
+    } cases[] = {
+        {"a picture as it is", png},
+        {"a picture behind the graphic header", WithGraphicHeader(png)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Messages.clear();
+        SetPhoto(4, c.stored);
+        ShowForm();
+        // The image's own picture, and the one it enlarges.
+        EXPECT_EQ(Image->Picture()->Width(), 33);
+        const QImage shown = Image->Widget()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(30, 25), QColor(Qt::darkRed));
+        QTest::mouseDClick(Image->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
+        Settle();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+        ASSERT_TRUE(ShownPopup());
+        EXPECT_EQ(ShownPopup()->Width(), 33);
+        EXPECT_EQ(ShownPopup()->Height(), 21);
+    }
+}
+
+// ---- An image without a field ----------------------------------------------------------
+
+TEST_F(ImageFormTest, AnImageWithoutAFieldKeepsShowsAndEnlargesAPictureGivenByCode) {
+    const struct {
+        const char* what;
+        bool pictora;
+        bool dataSource; // a data source but no field
+    } cases[] = {
+        {"a data-aware image without data source", false, false},
+        {"a TPictora without data source", true, false},
+        {"a TPictora with a data source and no field", true, true},
+    };
     ShowForm();
-    const QImage shown = Image->Widget()->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(30, 25), QColor(Qt::white));
-    PointAt(ScreenOf(Image) + QPoint(30, 25));
-    EXPECT_TRUE(Messages.isEmpty()); // hovering reports nothing
-    QTest::mouseDClick(Image->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 25));
-    Settle();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Photo"))) << Messages[0].toStdString();
-    EXPECT_FALSE(ShownPopup());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDBImage* image = c.pictora ? new TPictora(Form) : new TDBImage(Form);
+        image->SetParent(Form);
+        image->SetBounds(420, 150, 120, 100);
+        if (c.dataSource) image->SetDataSource(Source);
+        TBitmap bitmap(100, 80);
+        bitmap.Canvas()->Brush()->SetColor(clRed);
+        bitmap.Canvas()->FillRect(Rect(0, 0, 100, 80));
+        image->Picture()->SetGraphic(&bitmap);
+        EXPECT_EQ(image->Picture()->Width(), 100);
+        EXPECT_EQ(image->Picture()->Height(), 80);
+        Settle();
+        const QImage shown = image->Widget()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(60, 50), QColor(Qt::red));
+        if (auto* pictora = qobject_cast<TPictora*>(image)) {
+            QTest::mouseDClick(pictora->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 50));
+            Settle();
+            ASSERT_TRUE(pictora->EnlargeImage());
+            EXPECT_EQ(pictora->EnlargeImage()->Width(), 100);
+            EXPECT_EQ(pictora->EnlargeImage()->Height(), 80);
+            pictora->HideEnlarged();
+        }
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+        delete image;
+    }
 }
 
 // ---- The read-only blob stream ---------------------------------------------------------
-
-QByteArray WithHeader(const QByteArray& picture, int lengthDelta) {
-    QByteArray header(8, '\0');
-    const uint32_t length = uint32_t(picture.size() + lengthDelta);
-    header[0] = 1;
-    header[3] = 1;
-    for (int i = 0; i < 4; ++i)
-        header[4 + i] = char((length >> (8 * i)) & 0xFF);
-    return header + picture;
-}
 
 TEST_F(ImageFormTest, TheBlobStreamReadsTheStoredPictureWithOrWithoutAGraphicHeader) {
     const QByteArray png = Png(33, 21);
@@ -293,10 +374,10 @@ TEST_F(ImageFormTest, TheBlobStreamReadsTheStoredPictureWithOrWithoutAGraphicHea
         QByteArray stored;
         QByteArray read;
     } cases[] = {
-        {"a header whose length matches is skipped", WithHeader(png, 0), png},
+        {"a header whose length matches is skipped", WithGraphicHeader(png), png},
         {"a picture without a header is read from 0", png, png},
-        {"a header with another length is part of the data", WithHeader(png, 5),
-         WithHeader(png, 5)},
+        {"a header with another length is part of the data", WithGraphicHeader(png, 5),
+         WithGraphicHeader(png, 5)},
         {"fewer than 8 bytes are read as they are", QByteArray("abc"), QByteArray("abc")},
     };
     for (const auto& c : cases) {

@@ -21,6 +21,15 @@ protected:
 
     // A PNG of the given size in one colour.
     static QByteArray Png(int width, int height, QColor colour = Qt::darkCyan);
+    // A picture stored behind the 8-byte graphic header; `lengthDelta` puts
+    // another length into the header.
+    static QByteArray WithGraphicHeader(const QByteArray& picture, int lengthDelta = 0);
+    // A few kilobytes whose header declares an image of `width` x `height`:
+    // a 24-bit BMP with almost no pixel data, and a GIF whose logical screen
+    // is that large around a 1 x 1 frame. Decoded, either takes
+    // width x height x 4 bytes.
+    static QByteArray HugeBmp(int width, int height);
+    static QByteArray HugeGif(int width, int height);
     // Writes `bytes` into the Photo field of record `id` and leaves the table there.
     void SetPhoto(int id, const QByteArray& bytes);
     // Moves the pointer to a screen point and lets the hover timer tick.

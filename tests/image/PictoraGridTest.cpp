@@ -141,18 +141,58 @@ TEST_F(PictoraGridTest, RepaintingDecodesNothingAndScrollingOnlyTheNewRow) {
     EXPECT_EQ(Image->PictureCache().DecodeCount(), afterFirstPaint + 1);
 }
 
-TEST_F(PictoraGridTest, ABlobThatIsNotAPictureLeavesItsCellEmptyAndTheOthersPainted) {
-    SetPhoto(3, QByteArray("GIF89a but not really"));
-    Table->First();
-    ShowForm();
-    Other->SetFocus();
-    Settle();
-    const QImage shown = Grid->Widget()->grab().toImage();
-    EXPECT_EQ(ShownIn(shown, 2), QColor(Qt::white));
-    EXPECT_TRUE(Near(ShownIn(shown, 1), TItemsData::PhotoOf(2).pixelColor(0, 0)));
-    EXPECT_TRUE(Near(ShownIn(shown, 3), TItemsData::PhotoOf(4).pixelColor(0, 0)));
-    PointAt(CellMiddle(Grid->FixedRows() + 2));
-    EXPECT_TRUE(Messages.isEmpty());
+TEST_F(PictoraGridTest, EachStoredFormOfABlobPaintsItsOwnCellAndLeavesTheOthersPainted) {
+    const QByteArray third = Png(13, 12, TItemsData::PhotoOf(3).pixelColor(0, 0));
+    const struct {
+        const char* what;
+        QByteArray stored;
+        bool shown; // the third row shows its picture; otherwise it stays empty
+    } cases[] = {
+        {"a blob that is not a picture", QByteArray("GIF89a but not really"), false},
+        {"a picture behind the graphic header", WithGraphicHeader(third), true},
+        {"a BMP declaring 8000 x 4000 pixels", HugeBmp(8000, 4000), false},
+        {"a GIF with an 8000 x 4000 screen", HugeGif(8000, 4000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Messages.clear();
+        SetPhoto(3, c.stored);
+        Table->First();
+        ShowForm();
+        Other->SetFocus();
+        Settle();
+        const QImage shown = Grid->Widget()->grab().toImage();
+        if (c.shown)
+            EXPECT_TRUE(Near(ShownIn(shown, 2), TItemsData::PhotoOf(3).pixelColor(0, 0)));
+        else
+            EXPECT_EQ(ShownIn(shown, 2), QColor(Qt::white));
+        EXPECT_TRUE(Near(ShownIn(shown, 1), TItemsData::PhotoOf(2).pixelColor(0, 0)));
+        EXPECT_TRUE(Near(ShownIn(shown, 3), TItemsData::PhotoOf(4).pixelColor(0, 0)));
+        PointAt(CellMiddle(Grid->FixedRows() + 2));
+        EXPECT_TRUE(Messages.isEmpty());
+    }
+}
+
+TEST_F(PictoraGridTest, DecodedPicturesAreKeptWithinTheCachesByteBudget) {
+    // Twelve 1500 x 1500 pictures take 9 MB each decoded: more than the
+    // budget holds, far fewer than the pictures the cache may count.
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < 12; ++i)
+        pictures.push_back(Png(1500, 1500, QColor::fromHsv(i * 30, 200, 200)));
+    TPictureCache cache;
+    for (const QByteArray& p : pictures) {
+        ASSERT_TRUE(cache.Get(p));
+        EXPECT_TRUE(cache.Bytes() <= TPictureCache::kDefaultByteBudget || cache.Count() == 1);
+    }
+    EXPECT_EQ(cache.DecodeCount(), 12);
+    // The most recent ones are still there; the first went.
+    ASSERT_TRUE(cache.Get(pictures.back()));
+    EXPECT_EQ(cache.DecodeCount(), 12);
+    ASSERT_TRUE(cache.Get(pictures.front()));
+    EXPECT_EQ(cache.DecodeCount(), 13);
+    EXPECT_EQ(cache.Get(pictures.front())->Width(), 1500);
 }
 
 TEST_F(PictoraGridTest, InsertingPaintsTheOtherRowsFromTheDatabase) {

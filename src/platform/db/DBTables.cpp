@@ -298,9 +298,12 @@ void TTable::Notification(TComponent* component, TOperation operation) {
 }
 
 // The master's values of MasterFields, stored as the detail's key fields take them.
+// It needs the cursor only: a detail opening while its master is open gets its
+// range from CursorOpened, before the table is in browse state and reads its
+// first records.
 void TTable::ApplyMasterRange() {
     TDataSet* master = FMasterLink.DataSet();
-    if (!Active() || !master || !FMasterLink.Active() || FMasterFields.trimmed().isEmpty()) return;
+    if (!Handle() || !master || !FMasterLink.Active() || FMasterFields.trimmed().isEmpty()) return;
     const QStringList names = FMasterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     TTableCursor* c = Cursor();
     if (names.size() > c->KeyFields().size())

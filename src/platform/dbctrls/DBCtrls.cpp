@@ -383,9 +383,10 @@ void TDBImage::UpdateData() {
 
 // A picture given by code or the clipboard becomes the field's new value:
 // the record goes into edit state (which reads it afresh) and the new
-// picture is put back over it.
+// picture is put back over it. Without a field the picture is the image's
+// own and stays as given.
 void TDBImage::PictureChanged() {
-    if (FPictureLoading) {
+    if (FPictureLoading || !FDataLink.Field()) {
         Invalidate();
         return;
     }

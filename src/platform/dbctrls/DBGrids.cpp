@@ -401,6 +401,11 @@ bool TCustomDBGrid::CanEditModify() {
            (!f->IsBlob() || f->OnSetText.Assigned());
 }
 
+int TCustomDBGrid::GetEditLimit() {
+    TField* f = SelectedField();
+    return f && f->DataType() == ftString ? f->Size() : 0;
+}
+
 bool TCustomDBGrid::CanEditShow() {
     return FOptions.Contains(dgEditing) && !FOptions.Contains(dgRowSelect) &&
            TCustomGrid::CanEditShow() && CanEditModify();

@@ -153,6 +153,8 @@ protected:
     void ColWidthsChanged() override;
     bool CanEditShow() override;
     bool CanEditModify() override;
+    // A text field's size, as the data-aware edit limits its text.
+    int GetEditLimit() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

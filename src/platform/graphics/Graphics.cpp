@@ -1272,10 +1272,27 @@ void TGraphic::SaveToFile(const String& fileName) const {
     SaveToStream(&file);
 }
 
-QImage ReadImage(QIODevice* stream, const String& what) {
+QImage ReadImage(QIODevice* stream, const String& what, int64_t maxPixels) {
     if (!stream) throw EInvalidGraphic(QStringLiteral("%1: no data").arg(what));
+    const QByteArray head = stream->peek(10);
     QImageReader reader(stream);
     reader.setAutoTransform(false);
+    if (maxPixels > 0) {
+        // The header alone: a few bytes can declare an image of gigabytes.
+        QSize declared = reader.size();
+        // A GIF decodes to its whole logical screen, which the reader's size
+        // (that of the first frame) leaves out.
+        if (reader.format() == "gif" && head.size() == 10) {
+            const auto* h = reinterpret_cast<const uchar*>(head.constData());
+            declared = declared.expandedTo(
+                QSize(qFromLittleEndian<quint16>(h + 6), qFromLittleEndian<quint16>(h + 8)));
+        }
+        if (declared.isValid() && int64_t(declared.width()) * declared.height() > maxPixels)
+            throw EInvalidGraphic(QStringLiteral("%1 is too large to show (%2 x %3 pixels)")
+                                      .arg(what)
+                                      .arg(declared.width())
+                                      .arg(declared.height()));
+    }
     QImage img = reader.read();
     if (img.isNull())
         throw EInvalidGraphic(
@@ -1513,11 +1530,22 @@ void TPicture::LoadFromStream(QIODevice* stream) {
     TakeGraphic(std::move(bitmap));
 }
 
+QByteArray WithoutGraphicHeader(const QByteArray& blob) {
+    if (blob.size() < 8) return blob;
+    const auto* h = reinterpret_cast<const uchar*>(blob.constData());
+    const bool header = qFromLittleEndian<quint16>(h) == 1 &&
+                        qFromLittleEndian<quint16>(h + 2) == 0x0100 &&
+                        qFromLittleEndian<quint32>(h + 4) == quint32(blob.size() - 8);
+    return header ? blob.mid(8) : blob;
+}
+
 void TPicture::LoadFromBytes(const QByteArray& bytes) {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(WithoutGraphicHeader(bytes));
     buffer.open(QIODevice::ReadOnly);
-    LoadFromStream(&buffer);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetImage(ReadImage(&buffer, bitmap->ClassName(), kMaxStoredPicturePixels));
+    TakeGraphic(std::move(bitmap));
 }
 
 void TPicture::LoadFromFile(const String& fileName) {

@@ -582,8 +582,21 @@ private:
 };
 
 // Reads any image Qt can decode (BMP, PNG, JPEG, GIF...) into a QImage;
-// EInvalidGraphic with the decoder's reason otherwise.
-QImage ReadImage(QIODevice* stream, const String& what);
+// EInvalidGraphic with the decoder's reason otherwise. With `maxPixels`
+// above 0, an image whose header declares more pixels is refused the same
+// way before anything is decoded.
+QImage ReadImage(QIODevice* stream, const String& what, int64_t maxPixels = 0);
+
+// The most pixels a picture read from stored data may declare: far more
+// than a grid cell or an enlargement on a screen shows (4096 x 4096, 64 MB
+// decoded), far less than a few kilobytes of hostile header can ask for.
+constexpr int64_t kMaxStoredPicturePixels = int64_t(4096) * 4096;
+
+// The picture bytes of a stored graphic blob: an 8-byte graphic header (the
+// 16-bit words 1 and 0x0100, then the 32-bit length of the rest, all
+// little-endian) is left out when it is there and its length matches;
+// otherwise the whole blob is the picture.
+QByteArray WithoutGraphicHeader(const QByteArray& blob);
 
 // A container for one graphic, published by image controls.
 class TPicture : public TPersistent {
@@ -606,6 +619,9 @@ public:
     void LoadFromFile(const String& fileName);
     void SaveToFile(const String& fileName) const;
     void LoadFromStream(QIODevice* stream);
+    // Stored picture data, as a blob field holds it: read without its
+    // graphic header, and refused (EInvalidGraphic) before decoding when
+    // it declares more than kMaxStoredPicturePixels.
     void LoadFromBytes(const QByteArray& bytes);
     void SaveToStream(QIODevice* stream) const;
 

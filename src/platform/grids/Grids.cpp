@@ -783,6 +783,7 @@ void TCustomGrid::ShowEditor() {
         FInplaceEdit->SetParent(this);
     }
     FEditorMode = true;
+    FInplaceEdit->SetMaxLength(GetEditLimit());
     FInplaceEdit->SetText(GetEditText(FCol, FRow));
     FInplaceEdit->SetReadOnly(!CanEditModify());
     UpdateEdit();
@@ -809,6 +810,7 @@ void TCustomGrid::UpdateEdit() {
         FInplaceEdit->SetVisible(false);
         return;
     }
+    FInplaceEdit->SetMaxLength(GetEditLimit());
     if (FInplaceEdit->Text() != GetEditText(FCol, FRow)) {
         FInplaceEdit->SetText(GetEditText(FCol, FRow));
         FInplaceEdit->SelectAll();

@@ -157,6 +157,8 @@ protected:
     virtual void RowMoved(int fromIndex, int toIndex);
     virtual bool CanEditShow();
     virtual bool CanEditModify() { return true; }
+    // The most characters the in-place editor takes; 0 for no limit.
+    virtual int GetEditLimit() { return 0; }
     virtual bool CanGridAcceptKey(WORD key, TShiftState shift) { return true; }
     // Moves the current cell; `show` scrolls it into view.
     virtual void MoveColRow(int col, int row, bool moveAnchor, bool show);

@@ -491,6 +491,39 @@ TEST_F(DataSetTest, KeysRangesAndMasterDetail) {
     EXPECT_THROW(venues.SetMasterSource(&detail), EDatabaseError);
 }
 
+TEST_F(DataSetTest, ADetailShowsItsMastersRecordsFromTheMomentItOpens) {
+    const struct {
+        const char* what;
+        bool masterFirst;
+    } cases[] = {
+        {"the master open before its detail", true},
+        {"the detail open before its master", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTable venues(nullptr), events(nullptr);
+        TDataSource master(nullptr);
+        master.SetDataSet(&venues);
+        events.SetIndexName(QStringLiteral("ByVenue"));
+        events.SetMasterSource(&master);
+        events.SetMasterFields(QStringLiteral("VenueNo"));
+        if (c.masterFirst) {
+            Open(venues, "Venues");
+            Open(events, "Events");
+        } else {
+            Open(events, "Events");
+            Open(venues, "Venues");
+        }
+        // Neither has moved since it opened.
+        EXPECT_EQ(venues.FieldByName(QStringLiteral("VenueNo"))->AsInteger(), 1);
+        EXPECT_EQ(events.RecordCount(), 3);
+        EXPECT_EQ(Column(events, "Name"), QStringList({"Event 00", "Event 05", "Event 10"}));
+        venues.Next();
+        EXPECT_EQ(Column(events, "Name"), QStringList({"Event 01", "Event 06", "Event 11"}));
+        events.SetMasterSource(nullptr);
+    }
+}
+
 TEST_F(DataSetTest, LocateBookmarksAndGotoCurrent) {
     TTable t(nullptr);
     Open(t, "Events");

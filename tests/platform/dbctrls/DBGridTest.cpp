@@ -7,6 +7,7 @@
 #include "WinApi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -260,6 +261,44 @@ TEST_F(DBGridTest, EditingPostsIntoTheTableAndEscCancels) {
     Key(Qt::Key_Down);
     EXPECT_EQ(CurrentId(), 3);
     EXPECT_EQ(Data->StoredValue(2, "Name").toString(), "Moved");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+}
+
+TEST_F(DBGridTest, TheCellEditorTakesWhatTheFieldHoldsAndPastesWhatFits) {
+    const struct {
+        const char* what;
+        const char* field; // Name holds 16 characters, Code 3
+        const char* typed;
+        const char* pasted; // then, at the caret; nullptr: nothing
+        const char* stored;
+    } cases[] = {
+        {"typing stops at the field's size", "Name", "ABCDEFGHIJKLMNOPQRST", nullptr,
+         "ABCDEFGHIJKLMNOP"},
+        {"a paste keeps what fits after the typed text", "Name", "Ab", "cdefghijklmnopqrstuvwxyz",
+         "Abcdefghijklmnop"},
+        {"a paste into an empty cell keeps the first characters", "Code", "", "Yes please", "Yes"},
+        {"a short text goes in whole", "Code", "N", "o", "No"},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        ASSERT_TRUE(Table->Locate(QStringLiteral("Id"), id, {}));
+        Grid->SetSelectedField(F(c.field));
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(Grid->EditorMode());
+        Grid->InplaceEditor()->SelectAll();
+        Key(Qt::Key_Delete);
+        Type(c.typed);
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            Key(Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), QString::fromLatin1(c.stored));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Data->StoredValue(id, c.field).toString(), QString::fromLatin1(c.stored));
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
 }
 
