@@ -348,6 +348,28 @@ def click_close_button(window):
 KALENDO_FIRST_DATE = (290, 67)
 
 
+def bad_date_in_tickora(program, main_window):
+    """Opens the Tickora window on its "Grid Support" page and types a date
+    that does not convert into the first row's Date cell, in the grid's own
+    editor (that column hosts no control). Gives the window and the date the
+    file held before."""
+    width = geometry(main_window)[2]
+    click(main_window, width * 5 // 8, TAB_Y)
+    click(main_window, *CONTROLS_TICKORA_LINK)
+    window = wait_window("^Tickora$")
+    time.sleep(0.8)
+    tw = geometry(window)[2]
+    click(window, tw // 2, TAB_Y)  # "Grid Support", second of three tabs
+    before = stored_value(program.database, "select Date from events order by EventNo limit 1")
+    click(window, *TICKORA_FIRST_DATE)
+    xdotool("key", "F2")
+    time.sleep(0.2)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "60", "abc")
+    time.sleep(0.2)
+    return window, before
+
+
 def closing_with_an_edit(exe, data, shots, check):
     """A window closed with the window manager's close button while its grid
     holds an edit: a date typed into Kalendo's grid is posted and stored; a
@@ -384,19 +406,7 @@ def closing_with_an_edit(exe, data, shots, check):
         check(after == before[:5] + "12" + before[7:],
               "the first event's date is %r after closing with month 12 typed (was %r)" % (after, before))
 
-        click(main_window, width * 5 // 8, TAB_Y)
-        click(main_window, *CONTROLS_TICKORA_LINK)
-        window = wait_window("^Tickora$")
-        time.sleep(0.8)
-        tw = geometry(window)[2]
-        click(window, tw // 2, TAB_Y)
-        before = first_date()
-        click(window, *TICKORA_FIRST_DATE)
-        xdotool("key", "F2")
-        time.sleep(0.2)
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "60", "abc")
-        time.sleep(0.2)
+        window, before = bad_date_in_tickora(program, main_window)
         watch = BoxWatch(program.proc.pid, {main_window, window})
         click_close_button(window)
         shown = watch.watch(3)
@@ -441,21 +451,8 @@ def invalid_date_in_grid(exe, data, shots, check):
     try:
         main_window = program.main_window()
         time.sleep(1.0)
-        width = geometry(main_window)[2]
-        click(main_window, width * 5 // 8, TAB_Y)
-        click(main_window, *CONTROLS_TICKORA_LINK)
-        window = wait_window("^Tickora$")
-        time.sleep(0.8)
+        window, before = bad_date_in_tickora(program, main_window)
         tw = geometry(window)[2]
-        click(window, tw // 2, TAB_Y)  # "Grid Support", second of three tabs
-        with sqlite3.connect(program.database) as db:
-            before = db.execute("select Date from events order by EventNo limit 1").fetchone()[0]
-        click(window, *TICKORA_FIRST_DATE)
-        xdotool("key", "F2")
-        time.sleep(0.2)
-        xdotool("key", "ctrl+a")
-        xdotool("type", "--delay", "60", "abc")
-        time.sleep(0.2)
         watch = BoxWatch(program.proc.pid, {main_window, window})
         xdotool("key", "Down")
         shown = watch.watch(4)

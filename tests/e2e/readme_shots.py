@@ -19,7 +19,10 @@ import demo_e2e as e2e
 def crop_screen(window, path, extra=(0, 0)):
     """The screen round a window (and `extra` pixels right of and below it,
     for pop-ups that reach out of it), frame included, as a PNG."""
-    x, y, width, height = e2e.geometry(window)
+    info = e2e.run("xwininfo", "-id", window)
+    value = lambda key: int(info.split(key)[1].split()[0])
+    x, y = value("Absolute upper-left X:"), value("Absolute upper-left Y:")
+    width, height = value("Width:"), value("Height:")
     extents = e2e.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
     left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
     with tempfile.NamedTemporaryFile(suffix=".png") as whole:
