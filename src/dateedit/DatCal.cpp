@@ -83,9 +83,21 @@ void TCustomCalendarEdit::EndDayTracking() {
     EndTracking();
 }
 
+bool TCustomCalendarEdit::IsDayEnabled(uint16_t, uint16_t, uint16_t) {
+    return true;
+}
+
+void TCustomCalendarEdit::DayRefused(uint16_t, uint16_t, uint16_t) {
+}
+
+TDateTime TCustomCalendarEdit::Today() {
+    return ::Date();
+}
+
 void TCustomCalendarEdit::EndTracking() {
     FButtonTracking = false;
     FDayTracking = false;
+    FTodayTracking = false;
     if (GetCapture() == this) ReleaseCapture();
 }
 
@@ -148,6 +160,17 @@ void TCustomCalendarEdit::SetStartOfWeek(TStartOfWeek value) {
     FStartOfWeek = value;
     ComputeFirstDay();
     Invalidate();
+}
+
+void TCustomCalendarEdit::SetShowTodayButton(bool value) {
+    FShowTodayButton = value;
+    Relayout();
+}
+
+String TCustomCalendarEdit::TodayCaption() const {
+    String word = TDateKeywords::ForLocale().Today;
+    if (!word.isEmpty()) word[0] = word[0].toUpper();
+    return word;
 }
 
 void TCustomCalendarEdit::InvalidateRect(const TRect& r) {
@@ -340,6 +363,50 @@ void TCustomCalendarEdit::LayoutPass(TCanvas* canvas, int& width, int& height) {
         each(true);
         if (FDay >= 1 && FDay <= days) DrawDayCell(canvas, FDay);
     }
+
+    // Step 4: the Today button under the grid, as wide as the grid.
+    FTodayRect = TRect();
+    if (FShowTodayButton) {
+        const String caption = TodayCaption();
+        canvas->Font()->Assign(FDayFont.get());
+        const int top = FGridTop + 6 * rh + 2 * mb + 4;
+        const int th = canvas->TextHeight(caption) + 8;
+        width = std::max(width, canvas->TextWidth(caption) + 24);
+        height = std::max(height, top + th + 5);
+        FTodayRect = Rect(5, top, 7 * cw + 6 + 2 * mb, top + th);
+        if (painting) DrawTodayButton(canvas);
+    }
+}
+
+void TCustomCalendarEdit::DrawTodayButton(TCanvas* canvas) {
+    TRect r = FTodayRect;
+    const String caption = TodayCaption();
+    canvas->Font()->Assign(FDayFont.get());
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(r);
+    Bevel(canvas, r, FTodayPressed ? bvLowered : bvRaised, 1);
+    const bool enabled = TodayEnabled();
+    if (!enabled) canvas->Font()->SetColor(clGrayText);
+    const int shift = FTodayPressed ? 1 : 0;
+    canvas->TextRect(r, r.Left + r.Width() / 2 - canvas->TextWidth(caption) / 2 + shift,
+                     r.Top + r.Height() / 2 - canvas->TextHeight(caption) / 2 + shift, caption);
+}
+
+bool TCustomCalendarEdit::DayEnabled(int d) {
+    return IsDayEnabled(FYear, FMonth, uint16_t(d));
+}
+
+bool TCustomCalendarEdit::TodayEnabled() {
+    uint16_t y, m, d;
+    DecodeDate(Today(), y, m, d);
+    return y != 0 && IsDayEnabled(y, m, d);
+}
+
+void TCustomCalendarEdit::PickToday() {
+    SetDate(Today());
+    DateChanged();
+    EndDayTracking();
 }
 
 void TCustomCalendarEdit::DrawCaption(TCanvas* canvas) {
@@ -358,7 +425,7 @@ void TCustomCalendarEdit::DrawDayCell(TCanvas* canvas, int d) {
     const int row = k / 7 + 1, col = k % 7 + 1;
     const int x = (col - 1) * FCellWidth;
     const int yc = (row - 1) * FRowHeight + FGridTop;
-    bool nonMonth = false, selected = false;
+    bool nonMonth = false, selected = false, disabled = false;
     const int days = DaysInMonth(FMonth, FYear);
     if (d < 1) {
         d += FMonth == 1 ? DaysInMonth(12, FYear - 1) : DaysInMonth(FMonth - 1, FYear);
@@ -368,6 +435,7 @@ void TCustomCalendarEdit::DrawDayCell(TCanvas* canvas, int d) {
         nonMonth = true;
     } else {
         selected = CanSelectDay() && d == FDay;
+        disabled = !DayEnabled(d);
     }
     const TRect r =
         Rect(x + 5 + mb, yc + mb, x + 5 + FCellWidth + 1 + mb, yc + FRowHeight + 1 + mb);
@@ -410,7 +478,8 @@ void TCustomCalendarEdit::DrawDayCell(TCanvas* canvas, int d) {
         }
         canvas->Brush()->SetColor(FDayColor);
         const int wd = ColumnWeekday(col);
-        canvas->Font()->SetColor(wd == 1   ? FSundayTextColor
+        canvas->Font()->SetColor(disabled  ? clGrayText
+                                 : wd == 1 ? FSundayTextColor
                                  : wd == 7 ? FSaturdayTextColor
                                            : FDayFont->Color());
     } else {
@@ -496,7 +565,7 @@ int TCustomCalendarEdit::DayAtPoint(int x, int y) const {
 
 bool TCustomCalendarEdit::SelectDayAt(int x, int y) {
     const int d = DayAtPoint(x, y);
-    if (d < 1 || d > DaysInMonth(FMonth, FYear)) return false;
+    if (d < 1 || d > DaysInMonth(FMonth, FYear) || !DayEnabled(d)) return false;
     SetDay(uint16_t(d));
     DateChanged();
     return true;
@@ -513,6 +582,21 @@ void TCustomCalendarEdit::WndProc(TMessage& m) {
             SetCapture(this);
             FButtonTracking = true;
             return;
+        }
+        if (FShowTodayButton && PtInRect(FTodayRect, TPoint(x, y))) {
+            if (TodayEnabled()) {
+                SetCapture(this);
+                FTodayTracking = FTodayPressed = true;
+                InvalidateRect(FTodayRect);
+            }
+            return;
+        }
+        if (CanSelectDay()) {
+            const int d = DayAtPoint(x, y);
+            if (d >= 1 && d <= DaysInMonth(FMonth, FYear) && !DayEnabled(d)) {
+                DayRefused(FYear, FMonth, uint16_t(d));
+                return;
+            }
         }
         if (CanSelectDay() && SelectDayAt(x, y)) {
             if (!self) return;
@@ -531,6 +615,15 @@ void TCustomCalendarEdit::WndProc(TMessage& m) {
             SelectDayAt(GetXLParam(m.LParam), GetYLParam(m.LParam));
             return;
         }
+        if (FTodayTracking) {
+            const bool in =
+                PtInRect(FTodayRect, TPoint(GetXLParam(m.LParam), GetYLParam(m.LParam)));
+            if (in != FTodayPressed) {
+                FTodayPressed = in;
+                InvalidateRect(FTodayRect);
+            }
+            return;
+        }
         break;
     case WM_LBUTTONUP:
         if (FButtonTracking) {
@@ -540,6 +633,15 @@ void TCustomCalendarEdit::WndProc(TMessage& m) {
         }
         if (FDayTracking) {
             EndDayTracking();
+            return;
+        }
+        if (FTodayTracking) {
+            // Released over the button: today is picked, as a day would be.
+            const bool pick = FTodayPressed;
+            FTodayPressed = false;
+            EndTracking();
+            InvalidateRect(FTodayRect);
+            if (pick) PickToday();
             return;
         }
         break;

@@ -26,6 +26,13 @@ public:
     virtual bool AcceptsInput();
     // The mouse was released after a day pick.
     virtual void EndDayTracking();
+    // Whether a day of the shown month may be picked; a day that may not is
+    // drawn greyed and ignores the mouse. Base: every day.
+    virtual bool IsDayEnabled(uint16_t year, uint16_t month, uint16_t day);
+    // A press on a day that may not be picked. Base: nothing.
+    virtual void DayRefused(uint16_t year, uint16_t month, uint16_t day);
+    // The date the Today button picks. Base: the platform's clock.
+    virtual TDateTime Today();
 
     // ---- Date.
     TDateTime Date() const { return FDate; }
@@ -104,6 +111,11 @@ public:
     void SetStartOfWeek(TStartOfWeek value);
     TColor SundayTextColor() const { return FSundayTextColor; }
     void SetSundayTextColor(TColor value) { SetAndRepaint(FSundayTextColor, value); }
+    // A "Today" button under the day grid; off by default.
+    bool ShowTodayButton() const { return FShowTodayButton; }
+    void SetShowTodayButton(bool value);
+    // The button's caption: the locale's word for today, capitalised.
+    String TodayCaption() const;
 
     TNotifyEvent OnChange;
 
@@ -121,6 +133,8 @@ public:
     const TRect& SaturdayHeaderRect() const { return FSaturdayHeaderRect; }
     const TRect& DaysRect() const { return FDaysRect; }
     const TRect& SelectedDayRect() const { return FSelectedDayRect; }
+    // Empty while the Today button is hidden.
+    const TRect& TodayRect() const { return FTodayRect; }
     int CellWidth() const { return FCellWidth; }
     int RowHeight() const { return FRowHeight; }
     int GridTop() const { return FGridTop; }
@@ -141,6 +155,10 @@ protected:
     bool UpdateButtons(int x, int y);
     bool SelectDayAt(int x, int y);
     void EndTracking();
+    // Whether the Today button may pick today (today lies in range).
+    bool TodayEnabled();
+    // Selects today and reports it as a day pick.
+    void PickToday();
 
 private:
     template <class T> void SetAndRepaint(T& field, const T& value) {
@@ -151,6 +169,9 @@ private:
     void LayoutPass(TCanvas* canvas, int& width, int& height);
     void DrawCaption(TCanvas* canvas);
     void DrawDayCell(TCanvas* canvas, int d);
+    void DrawTodayButton(TCanvas* canvas);
+    // Whether grid day d (1..days of the month) may be picked.
+    bool DayEnabled(int d);
     int MonthBevelOffset() const;
     int ColumnWeekday(int col) const;
     void ComputeFirstDay();
@@ -188,7 +209,10 @@ private:
     bool FShowYearButtons = true;
     TStartOfWeek FStartOfWeek = swSunday;
     TColor FSundayTextColor = clBlack;
+    bool FShowTodayButton = false;
 
+    TRect FTodayRect;
+    bool FTodayPressed = false, FTodayTracking = false;
     TRect FCaptionRect, FPrevMonthRect, FNextMonthRect, FPrevYearRect, FNextYearRect;
     TRect FDayHeaderRect, FSundayHeaderRect, FSaturdayHeaderRect, FDaysRect, FSelectedDayRect;
     int FCellWidth = 0, FRowHeight = 0, FGridTop = 0, FFirstDay = 0;

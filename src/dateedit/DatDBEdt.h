@@ -31,6 +31,8 @@ public:
 
 class TDBKalendo : public TCustomKalendo {
     Q_OBJECT
+    Q_PROPERTY(bool AllowKeywords READ AllowKeywords WRITE SetAllowKeywords)
+    Q_CLASSINFO("default:AllowKeywords", "False")
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
     Q_PROPERTY(DatEdit::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
@@ -61,8 +63,12 @@ class TDBKalendo : public TCustomKalendo {
     Q_CLASSINFO("default:EditFormat", "efWindowsShort")
     Q_PROPERTY(TFont* Font READ Font)
     Q_PROPERTY(TDateEditGridParent* GridParent READ GridParent)
+    Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
+    Q_CLASSINFO("default:MaxDate", "0")
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
+    Q_CLASSINFO("default:MinDate", "0")
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)

@@ -160,6 +160,7 @@ void TCalendarOptions::ApplyToCalendar() {
         c->SetShowYearButtons(FShowYearButtons);
         c->SetStartOfWeek(FStartOfWeek);
         c->SetSundayTextColor(FSundayTextColor);
+        c->SetShowTodayButton(FShowTodayButton);
     }
     SetParentColor(FParentColor);
     SetParentCtl3D(FParentCtl3D);
@@ -192,7 +193,21 @@ void TDropDownCalendar::DateChanged() {
     if (FEdit->HasDayField()) FEdit->SetDay(Day());
     if (FEdit->HasMonthField()) FEdit->SetMonth(Month());
     if (FEdit->HasYearField()) FEdit->SetYear(Year());
+    FEdit->KeepInRange();
     TCustomCalendarEdit::DateChanged();
+}
+
+bool TDropDownCalendar::IsDayEnabled(uint16_t year, uint16_t month, uint16_t day) {
+    return FEdit->IsDateInRange(year, month, day);
+}
+
+// A press on a greyed day says why it cannot be picked; the date stays.
+void TDropDownCalendar::DayRefused(uint16_t, uint16_t, uint16_t) {
+    FEdit->ShowDateMessage(FEdit->RangeMessage());
+}
+
+TDateTime TDropDownCalendar::Today() {
+    return FEdit->Today();
 }
 
 bool TDropDownCalendar::CanSelectDay() {
@@ -246,6 +261,10 @@ void TCustomKalendo::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && FGridParent && component == FGridParent->Grid())
         FGridParent->SetGrid(nullptr);
     if (operation == opRemove && component == FCalendar) FCalendar = nullptr;
+}
+
+TDateTime TCustomKalendo::Today() const {
+    return TodaySource ? TodaySource() : ::Date();
 }
 
 bool TCustomKalendo::Loading() const {
@@ -558,6 +577,18 @@ void TCustomKalendo::AcceptChange() {
 }
 
 void TCustomKalendo::KeyPress(QChar& key) {
+    if (FKeywordEntry) {
+        KeywordKeyPress(key);
+        return;
+    }
+    // Enter confirms a typed date: one outside the range is refused here,
+    // before the form's default button sees the key.
+    if (key.unicode() == 13 && !DroppedDown() && FModified && OutOfRange()) {
+        key = QChar();
+        ShowDateMessage(RangeMessage());
+        Undo();
+        return;
+    }
     TCustomButtonEdit::KeyPress(key);
     const ushort k = key.unicode();
     switch (k) {
@@ -577,6 +608,10 @@ void TCustomKalendo::KeyPress(QChar& key) {
     String t = Text();
     int s = SelStart();
     int l = SelLength();
+    if (FAllowKeywords && l == t.size() && IsDateEntryPrefix(String(typed), FKeywords)) {
+        BeginKeywordEntry(typed);
+        return;
+    }
     const String selected = t.mid(s, l);
     if (l != t.size() && std::any_of(selected.begin(), selected.end(), IsDateSeparator)) {
         Beep();
@@ -670,6 +705,8 @@ void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
         return;
     case VK_LEFT:
     case VK_RIGHT:
+        // Typed words are edited as plain text.
+        if (FKeywordEntry) return;
         if (!shift.Contains(ssShift)) {
             SelectField(FieldAtCaret() + (key == VK_LEFT ? -1 : 1));
             key = 0;
@@ -677,6 +714,11 @@ void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
         }
         break;
     case VK_DELETE:
+        if (FKeywordEntry) {
+            key = 0;
+            KeywordDelete(true);
+            return;
+        }
         DeleteKey(key);
         return;
     default:
@@ -688,6 +730,9 @@ void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
 // ---- Focus ----------------------------------------------------------------------------
 
 void TCustomKalendo::FocusLeaves() {
+    // An entry typed as a word is confirmed by leaving; a refused one has
+    // said so, and no second message follows for the same exit.
+    const bool told = FKeywordEntry && !ApplyKeywordEntry();
     HideFocusedButton();
     TBadDateAction action = baRestore;
     // An empty text is no bad date: with CanBeBlank it is a value, and
@@ -711,6 +756,9 @@ void TCustomKalendo::FocusLeaves() {
             return;
         }
         if (!IsValidDate(FYear, FMonth, FDay)) Undo();
+    } else if (FModified && OutOfRange()) {
+        if (!told) ShowDateMessage(RangeMessage());
+        Undo();
     }
     ExitValidated(action);
 }
@@ -863,6 +911,7 @@ void TCustomKalendo::WndProc(TMessage& m) {
         m.Result = FModified && CanModify();
         return;
     case CM_ENTER:
+        FKeywordEntry = false;
         SaveEntryState();
         FRefocusing = false;
         // The field flags follow the edit format in use, whatever set it.
@@ -895,6 +944,199 @@ void TCustomKalendo::WndProc(TMessage& m) {
         break;
     }
     TCustomButtonEdit::WndProc(m);
+}
+
+// ---- Keywords and the date range ------------------------------------------------------
+
+void TCustomKalendo::SetAllowKeywords(bool value) {
+    FAllowKeywords = value;
+    if (!value && FKeywordEntry) CancelKeywordEntry();
+}
+
+void TCustomKalendo::SetMinDate(TDateTime value) {
+    FMinDate = value;
+    if (FCalendar) FCalendar->Invalidate();
+}
+
+void TCustomKalendo::SetMaxDate(TDateTime value) {
+    FMaxDate = value;
+    if (FCalendar) FCalendar->Invalidate();
+}
+
+namespace {
+// A day as one comparable number; dates are compared by their day only.
+int DayKey(uint16_t year, uint16_t month, uint16_t day) {
+    return int(year) * 10000 + int(month) * 100 + int(day);
+}
+
+int DayKey(TDateTime date) {
+    uint16_t y, m, d;
+    DecodeDate(date, y, m, d);
+    return DayKey(y, m, d);
+}
+} // namespace
+
+bool TCustomKalendo::IsDateInRange(uint16_t year, uint16_t month, uint16_t day) const {
+    const int key = DayKey(year, month, day);
+    if (FMinDate != 0 && key < DayKey(FMinDate)) return false;
+    if (FMaxDate != 0 && key > DayKey(FMaxDate)) return false;
+    return true;
+}
+
+bool TCustomKalendo::OutOfRange() const {
+    return !FBlank && IsValidDate(FYear, FMonth, FDay) && !IsDateInRange(FYear, FMonth, FDay);
+}
+
+String TCustomKalendo::RangeMessage() const {
+    const String format = const_cast<TCustomKalendo*>(this)->EffectiveEditFormat();
+    const auto text = [&format](TDateTime date) {
+        uint16_t y, m, d;
+        DecodeDate(date, y, m, d);
+        return FormatDateFields(format, y, m, d);
+    };
+    if (FMinDate != 0 && FMaxDate != 0)
+        return QStringLiteral("The date must lie between %1 and %2.")
+            .arg(text(FMinDate), text(FMaxDate));
+    if (FMinDate != 0)
+        return QStringLiteral("The date must be on or after %1.").arg(text(FMinDate));
+    return QStringLiteral("The date must be on or before %1.").arg(text(FMaxDate));
+}
+
+void TCustomKalendo::KeepInRange() {
+    if (!OutOfRange()) return;
+    const int key = DayKey(FYear, FMonth, FDay);
+    const TDateTime limit = FMinDate != 0 && key < DayKey(FMinDate) ? FMinDate : FMaxDate;
+    uint16_t y, m, d;
+    DecodeDate(limit, y, m, d);
+    SetYear(y);
+    SetMonth(m);
+    SetDay(d);
+}
+
+void TCustomKalendo::ShowDateMessage(const String& message) {
+    // Queued, so that a message box never opens in the middle of a focus
+    // change or a mouse press of the calendar.
+    QWidget* widget = Widget();
+    if (!widget) {
+        Application()->ShowException(Exception(message));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        widget, [message] { Application()->ShowException(Exception(message)); },
+        Qt::QueuedConnection);
+}
+
+void TCustomKalendo::BeginKeywordEntry(QChar typed) {
+    FKeywordEntry = true;
+    SetKeywordText(String(typed), 1);
+}
+
+void TCustomKalendo::SetKeywordText(const String& text, int caret) {
+    {
+        TScopedChange noNotify(FNotifyChanges, false);
+        SetText(text);
+    }
+    Perform(EM_SETSEL, WPARAM(caret), LPARAM(caret));
+}
+
+void TCustomKalendo::KeywordKeyPress(QChar& key) {
+    TCustomEdit::KeyPress(key);
+    const ushort k = key.unicode();
+    if (k == 0) return;
+    if (k < 32 && k != 8 && k != 9 && k != 13 && k != 27) return; // clipboard shortcuts
+    key = QChar();
+    switch (k) {
+    case 8:
+        KeywordDelete(false);
+        return;
+    case 9:
+        return;
+    case 13: {
+        ApplyKeywordEntry();
+        return;
+    }
+    case 27:
+        CancelKeywordEntry();
+        return;
+    default:
+        break;
+    }
+    String t = Text();
+    const int s = SelStart();
+    t.replace(s, SelLength(), QChar(k));
+    if (!IsDateEntryPrefix(t, FKeywords)) {
+        Beep();
+        return;
+    }
+    SetKeywordText(t, s + 1);
+}
+
+void TCustomKalendo::KeywordDelete(bool forward) {
+    String t = Text();
+    int s = SelStart();
+    const int l = SelLength();
+    if (l > 0) {
+        t.remove(s, l);
+    } else if (forward && s < t.size()) {
+        t.remove(s, 1);
+    } else if (!forward && s > 0) {
+        t.remove(--s, 1);
+    } else {
+        return;
+    }
+    if (t.isEmpty()) {
+        CancelKeywordEntry();
+        return;
+    }
+    SetKeywordText(t, s);
+}
+
+void TCustomKalendo::CancelKeywordEntry() {
+    FKeywordEntry = false;
+    if (FBlank) {
+        TScopedChange noNotify(FNotifyChanges, false);
+        SetText(String());
+    } else {
+        ApplyFormat(FCurrentFormat);
+    }
+    SelectAll();
+}
+
+bool TCustomKalendo::ApplyKeywordEntry() {
+    const String entry = Text().trimmed();
+    TDateTime date = 0;
+    String refusal;
+    if (!ParseDateEntry(entry, Today(), date, FKeywords)) {
+        refusal = QStringLiteral("'%1' is not a date. Type %2, %3, %4 or a count of days such as "
+                                 "+7 or -3 (+2w weeks, +1m months, +1y years).")
+                      .arg(entry, FKeywords.Today, FKeywords.Tomorrow, FKeywords.Yesterday);
+    } else {
+        uint16_t y, m, d;
+        DecodeDate(date, y, m, d);
+        if (!IsDateInRange(y, m, d)) {
+            refusal = RangeMessage();
+        } else {
+            FKeywordEntry = false;
+            ApplyDateParts(y, m, d);
+            SelectAll();
+            AcceptChange();
+            return true;
+        }
+    }
+    CancelKeywordEntry();
+    ShowDateMessage(refusal);
+    return false;
+}
+
+void TCustomKalendo::ApplyDateParts(uint16_t year, uint16_t month, uint16_t day) {
+    {
+        TScopedChange noNotify(FNotifyChanges, false);
+        SetText(String());
+        SetMonth(month);
+        SetDay(day);
+        SetYear(year);
+    }
+    Change();
 }
 
 // ---- TKalendo -------------------------------------------------------------------------

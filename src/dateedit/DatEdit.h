@@ -10,6 +10,7 @@
 #include "DatGrid.h"
 #include "Forms.h"
 
+#include <functional>
 #include <memory>
 
 namespace DatEdit {
@@ -125,6 +126,8 @@ class TCalendarOptions : public TPersistent {
     Q_CLASSINFO("default:StartOfWeek", "swSunday")
     Q_PROPERTY(TColor SundayTextColor READ SundayTextColor WRITE SetSundayTextColor)
     Q_CLASSINFO("default:SundayTextColor", "clBlack")
+    Q_PROPERTY(bool ShowTodayButton READ ShowTodayButton WRITE SetShowTodayButton)
+    Q_CLASSINFO("default:ShowTodayButton", "False")
 public:
     explicit TCalendarOptions(TCustomKalendo* owner);
     ~TCalendarOptions() override;
@@ -194,6 +197,7 @@ public:
     CALENDAR_OPTION(bool, ShowYearButtons)
     CALENDAR_OPTION(TStartOfWeek, StartOfWeek)
     CALENDAR_OPTION(TColor, SundayTextColor)
+    CALENDAR_OPTION(bool, ShowTodayButton)
 #undef CALENDAR_OPTION
 
 private:
@@ -238,6 +242,7 @@ private:
     bool FShowYearButtons = true;
     TStartOfWeek FStartOfWeek = swSunday;
     TColor FSundayTextColor = clBlack;
+    bool FShowTodayButton = false;
     bool FCopyingFonts = false;
 };
 
@@ -286,6 +291,30 @@ public:
     void SetYear(uint16_t value);
     bool Blank() const { return FBlank; }
     void SetBlank(bool value);
+    // The day "today", "+7" and the Today button count from: TodaySource
+    // when set (tests pin it), else the platform's clock.
+    std::function<TDateTime()> TodaySource;
+    TDateTime Today() const;
+
+    // ---- Keywords and the date range (off by default).
+    // Typing over the whole text accepts "today", "tomorrow", "yesterday"
+    // and "+7", "-3", "+2w", "+1m", "+1y", applied on Enter or focus exit.
+    bool AllowKeywords() const { return FAllowKeywords; }
+    void SetAllowKeywords(bool value);
+    const TDateKeywords& Keywords() const { return FKeywords; }
+    void SetKeywords(const TDateKeywords& value) { FKeywords = value; }
+    // The earliest and latest date the user may enter; 0 sets no limit.
+    TDateTime MinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime value);
+    TDateTime MaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime value);
+    // Whether a day lies between MinDate and MaxDate.
+    bool IsDateInRange(uint16_t year, uint16_t month, uint16_t day) const;
+    // The message shown for a date outside the range.
+    String RangeMessage() const;
+    // Typed text that is becoming a keyword or relative entry.
+    bool KeywordEntry() const { return FKeywordEntry; }
+
     bool HasMonthField() const { return FHasMonthField; }
     bool HasDayField() const { return FHasDayField; }
     bool HasYearField() const { return FHasYearField; }
@@ -348,6 +377,24 @@ protected:
     virtual void ExitValidated(DatEdit::TBadDateAction action);
     void FinishExit();
 
+    // ---- Keyword entry and range checks.
+    void BeginKeywordEntry(QChar typed);
+    void KeywordKeyPress(QChar& key);
+    void KeywordDelete(bool forward);
+    void SetKeywordText(const String& text, int caret);
+    // Reads the typed entry and applies it; on failure the text and date
+    // before the entry return and the message is shown. Returns success.
+    bool ApplyKeywordEntry();
+    void CancelKeywordEntry();
+    // Puts a whole date into the parts and rebuilds the text once.
+    void ApplyDateParts(uint16_t year, uint16_t month, uint16_t day);
+    // The parts form a date outside the range.
+    bool OutOfRange() const;
+    // A stepped calendar that went past a limit is brought back to it.
+    void KeepInRange();
+    // Shows a message once the current event is handled.
+    void ShowDateMessage(const String& message);
+
     TDateTime FDate = 0;
     uint16_t FMonth = 0, FDay = 0, FYear = 0;
     bool FBlank = false;
@@ -366,6 +413,10 @@ private:
     uint16_t FEntryMonth = 0, FEntryDay = 0, FEntryYear = 0;
     bool FEntryBlank = true;
     bool FRefocusing = false;
+    bool FKeywordEntry = false;
+    bool FAllowKeywords = false;
+    TDateKeywords FKeywords = TDateKeywords::ForLocale();
+    TDateTime FMinDate = 0, FMaxDate = 0;
 
     DatEdit::TAutoDropDown FAutoDropDown = DatEdit::adNever;
     DatEdit::TButtonDisplay FButtonDisplay = DatEdit::bdAlways;
@@ -396,6 +447,9 @@ public:
     bool CanSelectDay() override;
     bool AcceptsInput() override;
     void EndDayTracking() override;
+    bool IsDayEnabled(uint16_t year, uint16_t month, uint16_t day) override;
+    void DayRefused(uint16_t year, uint16_t month, uint16_t day) override;
+    TDateTime Today() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -409,6 +463,8 @@ private:
 
 class TKalendo : public TCustomKalendo {
     Q_OBJECT
+    Q_PROPERTY(bool AllowKeywords READ AllowKeywords WRITE SetAllowKeywords)
+    Q_CLASSINFO("default:AllowKeywords", "False")
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
     Q_PROPERTY(DatEdit::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
@@ -436,8 +492,12 @@ class TKalendo : public TCustomKalendo {
     Q_CLASSINFO("default:EditFormat", "efWindowsShort")
     Q_PROPERTY(TFont* Font READ Font)
     Q_PROPERTY(TDateEditGridParent* GridParent READ GridParent)
+    Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
+    Q_CLASSINFO("default:MaxDate", "0")
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
+    Q_CLASSINFO("default:MinDate", "0")
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)

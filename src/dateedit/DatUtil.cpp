@@ -630,6 +630,149 @@ uint16_t CenturyOfDate(TDateTime date) {
 
 // ---- Glyph buttons -----------------------------------------------------------------
 
+// ---- Keywords and relative entries -------------------------------------------------
+
+TDateKeywords TDateKeywords::English() {
+    return {QStringLiteral("today"), QStringLiteral("tomorrow"), QStringLiteral("yesterday"),
+            QStringLiteral("d"),     QStringLiteral("w"),        QStringLiteral("m"),
+            QStringLiteral("y")};
+}
+
+TDateKeywords TDateKeywords::ForLocale(const TDateLocale& locale) {
+    struct Row {
+        const char* language;
+        const char* today;
+        const char* tomorrow;
+        const char* yesterday;
+        const char* units; // day, week, month, year
+    };
+    static const Row rows[] = {
+        {"de", "heute", "morgen", "gestern", "twmj"},
+        {"fr", "aujourd'hui", "demain", "hier", "jsma"},
+        {"es", "hoy", "ma\u00f1ana", "ayer", "dsma"},
+        {"it", "oggi", "domani", "ieri", "gsma"},
+        {"nl", "vandaag", "morgen", "gisteren", "dwmj"},
+        {"pt", "hoje", "amanh\u00e3", "ontem", "dsma"},
+    };
+    for (const Row& r : rows)
+        if (locale.LanguageName == QLatin1String(r.language)) {
+            const String units = QString::fromUtf8(r.units);
+            return {QString::fromUtf8(r.today),
+                    QString::fromUtf8(r.tomorrow),
+                    QString::fromUtf8(r.yesterday),
+                    units.mid(0, 1),
+                    units.mid(1, 1),
+                    units.mid(2, 1),
+                    units.mid(3, 1)};
+        }
+    return English();
+}
+
+namespace {
+
+// The day offset of a keyword, when `text` is one of the table's words.
+bool KeywordOffset(const String& text, const TDateKeywords& w, int& days) {
+    const std::pair<const String*, int> words[] = {
+        {&w.Today, 0}, {&w.Tomorrow, 1}, {&w.Yesterday, -1}};
+    for (const auto& [word, offset] : words)
+        if (!word->isEmpty() && text.compare(*word, Qt::CaseInsensitive) == 0) {
+            days = offset;
+            return true;
+        }
+    return false;
+}
+
+bool KeywordPrefix(const String& text, const TDateKeywords& w) {
+    for (const String* word : {&w.Today, &w.Tomorrow, &w.Yesterday})
+        if (!word->isEmpty() && word->startsWith(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+enum class TUnit { None, Day, Week, Month, Year };
+
+TUnit UnitOf(QChar c, const TDateKeywords& w) {
+    const auto in = [c](const String& letters) {
+        return !letters.isEmpty() && letters.contains(c, Qt::CaseInsensitive);
+    };
+    if (in(w.DayUnits)) return TUnit::Day;
+    if (in(w.WeekUnits)) return TUnit::Week;
+    if (in(w.MonthUnits)) return TUnit::Month;
+    if (in(w.YearUnits)) return TUnit::Year;
+    return TUnit::None;
+}
+
+TUnit UnitOfAny(QChar c, const TDateKeywords& w) {
+    const TUnit u = UnitOf(c, w);
+    return u != TUnit::None ? u : UnitOf(c, TDateKeywords::English());
+}
+
+constexpr int kMaxCountDigits = 4;
+
+// A sign, up to four digits and an optional unit letter. `complete` asks
+// for at least one digit.
+bool ReadRelative(const String& text, const TDateKeywords& w, bool complete, int& sign, int& count,
+                  TUnit& unit) {
+    if (text.isEmpty() || (text[0] != QLatin1Char('+') && text[0] != QLatin1Char('-')))
+        return false;
+    sign = text[0] == QLatin1Char('-') ? -1 : 1;
+    int i = 1;
+    count = 0;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
+        if (i > kMaxCountDigits) return false;
+        count = count * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    const int digits = i - 1;
+    unit = TUnit::Day;
+    if (i < text.size()) {
+        if (digits == 0 || i != text.size() - 1) return false;
+        unit = UnitOfAny(text[i], w);
+        if (unit == TUnit::None) return false;
+    }
+    return !complete || digits > 0;
+}
+
+} // namespace
+
+bool DatUtil::IsDateEntryPrefix(const String& text, const TDateKeywords& words) {
+    if (text.isEmpty()) return false;
+    if (KeywordPrefix(text, words) || KeywordPrefix(text, TDateKeywords::English())) return true;
+    int sign, count;
+    TUnit unit;
+    return ReadRelative(text, words, false, sign, count, unit);
+}
+
+bool DatUtil::ParseDateEntry(const String& text, TDateTime today, TDateTime& result,
+                             const TDateKeywords& words) {
+    uint16_t y, m, d;
+    DecodeDate(today, y, m, d);
+    int days = 0;
+    if (KeywordOffset(text, words, days) || KeywordOffset(text, TDateKeywords::English(), days))
+        return TryEncodeDate(y, m, d, result) && (result += days, YearOf(result) != 0);
+    int sign, count;
+    TUnit unit;
+    if (!ReadRelative(text, words, true, sign, count, unit)) return false;
+    switch (unit) {
+    case TUnit::Day:
+    case TUnit::Week: {
+        if (!TryEncodeDate(y, m, d, result)) return false;
+        result += sign * count * (unit == TUnit::Week ? 7 : 1);
+        return YearOf(result) != 0;
+    }
+    case TUnit::Month:
+    case TUnit::Year: {
+        const long months =
+            long(y) * 12 + (m - 1) + long(sign) * count * (unit == TUnit::Year ? 12 : 1);
+        if (months < 12 || months >= 10000L * 12) return false;
+        const int ny = int(months / 12), nm = int(months % 12) + 1;
+        return TryEncodeDate(ny, nm, std::min<int>(d, DaysInMonth(uint16_t(nm), ny)), result);
+    }
+    case TUnit::None:
+        break;
+    }
+    return false;
+}
+
 void DatUtil::DrawGlyphButton(const TRect& rect, TCanvas* canvas, TBitmap* glyph, bool pressed,
                               bool enabled, TColor color) {
     if (!canvas) return;

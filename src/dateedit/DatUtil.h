@@ -196,6 +196,32 @@ uint16_t YearOf(TDateTime date);
 uint16_t CenturyOf(uint16_t year);
 uint16_t CenturyOfDate(TDateTime date);
 
+// ---- Keywords and relative entries -------------------------------------------------
+
+// The words a date edit understands when its whole text is typed over:
+// today, tomorrow, yesterday, and a sign with a count and an optional unit
+// letter ("+7", "-3", "+2w", "+1m", "+1y"; no letter counts days). Qt names
+// no such words, so the table is ours: English plus a few languages, chosen
+// by the locale's language. English words and letters are understood in
+// every locale, since users type them out of habit.
+struct TDateKeywords {
+    String Today, Tomorrow, Yesterday;
+    // Each character is a unit letter, compared without regard to case.
+    String DayUnits, WeekUnits, MonthUnits, YearUnits;
+
+    static TDateKeywords English();
+    // The table of the locale's language; English for a language without one.
+    static TDateKeywords ForLocale(const TDateLocale& locale = CurrentDateLocale());
+};
+
+// Whether more typing could turn `text` into an entry ("to", "+", "+2").
+bool IsDateEntryPrefix(const String& text, const TDateKeywords& words);
+// Reads a complete entry against `today`; false for anything else and for a
+// result outside the years 1..9999. Months and years keep the day when the
+// target month has it, else land on its last day.
+bool ParseDateEntry(const String& text, TDateTime today, TDateTime& result,
+                    const TDateKeywords& words);
+
 // ---- Glyph buttons -----------------------------------------------------------------
 
 // Paints a button face in `rect` with `glyph` centred on it. The glyph is a

@@ -129,6 +129,9 @@ void TForm_DatMain::ShowDateOptions() {
     SetChoice("ComboBox_ButtonStyle", int(FKalendo->ButtonStyle()));
     ShowCursor("ComboBox_ButtonCursor", FKalendo->ButtonCursor());
     Required<TCheckBox>("CheckBox_CanBeBlank")->SetChecked(FKalendo->CanBeBlank());
+    Required<TCheckBox>("CheckBox_AllowKeywords")->SetChecked(FKalendo->AllowKeywords());
+    Required<TCheckBox>("CheckBox_ShowTodayButton")
+        ->SetChecked(FKalendo->CalendarOptions()->ShowTodayButton());
     Required<TCheckBox>("CheckBox_Ctl3D")->SetChecked(FKalendo->Ctl3D());
     SetChoice("ComboBox_AlignHorizontally", int(FKalendo->CalendarOptions()->AlignHorizontally()));
     SetChoice("ComboBox_AlignVertically", int(FKalendo->CalendarOptions()->AlignVertically()));
@@ -169,6 +172,31 @@ void TForm_DatMain::ComboBox_ButtonCursorChange(TObject*) {
     if (FShowing) return;
     FKalendo->SetButtonCursor(StringToCursor(QStringLiteral("cr") +
                                              Required<TComboBox>("ComboBox_ButtonCursor")->Text()));
+}
+
+void TForm_DatMain::CheckBox_AllowKeywordsClick(TObject*) {
+    FKalendo->SetAllowKeywords(IsChecked("CheckBox_AllowKeywords"));
+}
+
+void TForm_DatMain::CheckBox_ShowTodayButtonClick(TObject*) {
+    FKalendo->CalendarOptions()->SetShowTodayButton(IsChecked("CheckBox_ShowTodayButton"));
+}
+
+namespace {
+// The limit a range edit sets: its date, or none while it is blank or shows
+// no whole date.
+TDateTime LimitOf(TKalendo* edit) {
+    if (edit->Blank() || !IsValidDate(edit->Year(), edit->Month(), edit->Day())) return 0;
+    return EncodeDate(edit->Year(), edit->Month(), edit->Day());
+}
+} // namespace
+
+void TForm_DatMain::Kalendo_MinDateChange(TObject* Sender) {
+    FKalendo->SetMinDate(LimitOf(static_cast<TKalendo*>(Sender)));
+}
+
+void TForm_DatMain::Kalendo_MaxDateChange(TObject* Sender) {
+    FKalendo->SetMaxDate(LimitOf(static_cast<TKalendo*>(Sender)));
 }
 
 void TForm_DatMain::CheckBox_CanBeBlankClick(TObject*) {

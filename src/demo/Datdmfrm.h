@@ -37,6 +37,12 @@ public:
     Q_INVOKABLE void ComboBox_EditFormatChange(TObject* Sender);
     Q_INVOKABLE void ComboBox_CustomDisplayFormatChange(TObject* Sender);
     Q_INVOKABLE void ComboBox_CustomEditFormatChange(TObject* Sender);
+    // Entry options: keywords, the calendar's Today button, the date range
+    // (an empty edit sets no limit).
+    Q_INVOKABLE void CheckBox_AllowKeywordsClick(TObject* Sender);
+    Q_INVOKABLE void CheckBox_ShowTodayButtonClick(TObject* Sender);
+    Q_INVOKABLE void Kalendo_MinDateChange(TObject* Sender);
+    Q_INVOKABLE void Kalendo_MaxDateChange(TObject* Sender);
 
     // ---- "Calendar Options": each applies its value to the demo calendar.
     Q_INVOKABLE void ComboBox_ColorChange(TObject* Sender);

@@ -115,12 +115,30 @@ TEST_F(DemoTest, KalendoDateOptionsApplyAtOnce) {
         Choose(list(c.list), c.item);
         EXPECT_TRUE(c.applied()) << c.list << " " << c.item;
     }
-    for (const char* box : {"CheckBox_CanBeBlank", "CheckBox_Ctl3D"}) {
+    for (const char* box : {"CheckBox_CanBeBlank", "CheckBox_Ctl3D", "CheckBox_AllowKeywords",
+                            "CheckBox_ShowTodayButton"}) {
         auto* check = window.Find<TCheckBox>(box);
+        EXPECT_FALSE(box != String("CheckBox_Ctl3D") && check->Checked()) << box;
         check->SetChecked(!check->Checked()); // fires its OnClick
     }
     EXPECT_TRUE(kalendo->CanBeBlank());
     EXPECT_FALSE(kalendo->Ctl3D());
+    EXPECT_TRUE(kalendo->AllowKeywords());
+    EXPECT_TRUE(kalendo->CalendarOptions()->ShowTodayButton());
+    // The range edits start empty (no limit) and set the limit as they change.
+    const struct {
+        const char* edit;
+        std::function<TDateTime()> limit;
+    } ranges[] = {{"Kalendo_MinDate", [&] { return kalendo->MinDate(); }},
+                  {"Kalendo_MaxDate", [&] { return kalendo->MaxDate(); }}};
+    for (const auto& r : ranges) {
+        auto* limitEdit = window.Find<TKalendo>(r.edit);
+        ASSERT_TRUE(limitEdit) << r.edit;
+        EXPECT_TRUE(limitEdit->Blank());
+        EXPECT_EQ(r.limit(), 0);
+        limitEdit->SetDate(EncodeDate(2027, 3, 28));
+        EXPECT_EQ(r.limit(), EncodeDate(2027, 3, 28)) << r.edit;
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
 }
 

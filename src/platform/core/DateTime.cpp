@@ -186,6 +186,7 @@ TFormatSettings TFormatSettings::FromSystemLocale() {
             s.DateSeparator = c;
             break;
         }
+    s.LanguageName = locale.name().section(QLatin1Char('_'), 0, 0);
     return s;
 }
 

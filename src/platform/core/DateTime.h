@@ -51,6 +51,8 @@ struct TFormatSettings {
     std::array<String, 13> LongMonthNames;
     std::array<String, 8> ShortDayNames;
     std::array<String, 8> LongDayNames;
+    // The locale's language as a two- or three-letter code ("en", "de").
+    String LanguageName = QStringLiteral("en");
 
     // Settings of the user's locale, converted from Qt's format syntax.
     static TFormatSettings FromSystemLocale();
