@@ -41,6 +41,8 @@ function(cellaris_install_package)
   endif()
   # The whole class library as one name.
   add_library(cellaris_platform INTERFACE)
+  # The headers are C++20; a consumer compiles with it without asking.
+  target_compile_features(platform_core PUBLIC cxx_std_20)
   target_link_libraries(cellaris_platform INTERFACE
     platform_core platform_graphics platform_controls platform_stdctrls
     platform_grids platform_engine platform_db platform_dbctrls)
@@ -56,6 +58,22 @@ function(cellaris_install_package)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cellaris)
   install(EXPORT CellarisTargets NAMESPACE Cellaris:: DESTINATION ${CELLARIS_CMAKE_DIR})
+
+  # Each public header compiles on its own: one translation unit per header,
+  # the header included first (only whether it compiles matters).
+  if(CELLARIS_TESTS)
+    set(units)
+    foreach(header IN LISTS headers)
+      cmake_path(GET header STEM name)
+      set(unit ${PROJECT_BINARY_DIR}/header_check/${name}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${name}.h\"\n")
+      list(APPEND units ${unit})
+    endforeach()
+    add_library(cellaris_header_check OBJECT ${units})
+    set_target_properties(cellaris_header_check PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    target_compile_options(cellaris_header_check PRIVATE -O0 -g0)
+    target_link_libraries(cellaris_header_check PRIVATE ${targets})
+  endif()
 
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/CellarisConfig.cmake.in
     ${PROJECT_BINARY_DIR}/CellarisConfig.cmake INSTALL_DESTINATION ${CELLARIS_CMAKE_DIR})

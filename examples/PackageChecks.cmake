@@ -25,22 +25,20 @@ foreach(unwanted Cellaris::Image Cellaris::Combos Cellaris::DBCombos Cellaris::C
   endif()
 endforeach()
 
-# Every installed header compiles on its own: one translation unit per
-# header, the header included first.
+# Every header a public header includes with quotes is installed beside it
+# (each one compiling on its own is checked in the Cellaris build itself).
 get_target_property(include_dirs Cellaris::PlatformCore INTERFACE_INCLUDE_DIRECTORIES)
 list(GET include_dirs 0 include_dir)
-file(GLOB headers RELATIVE ${include_dir}/cellaris ${include_dir}/cellaris/*.h)
+file(GLOB headers ${include_dir}/cellaris/*.h)
 if(NOT headers)
   message(FATAL_ERROR "No headers in ${include_dir}/cellaris")
 endif()
-set(units)
 foreach(header IN LISTS headers)
-  string(REGEX REPLACE "\\.h$" "" name ${header})
-  set(unit ${CMAKE_CURRENT_BINARY_DIR}/headers/${name}.cpp)
-  file(CONFIGURE OUTPUT ${unit} CONTENT "#include <cellaris/${header}>\n")
-  list(APPEND units ${unit})
+  file(STRINGS ${header} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+    if(NOT EXISTS ${include_dir}/cellaris/${included})
+      message(FATAL_ERROR "${header} includes ${included}, which is not installed")
+    endif()
+  endforeach()
 endforeach()
-add_library(cellaris_header_check OBJECT ${units})
-target_link_libraries(cellaris_header_check PRIVATE
-  Cellaris::Platform Cellaris::GridHost Cellaris::Combos Cellaris::DBCombos
-  Cellaris::DateEdit Cellaris::Image Cellaris::CheckBox)
