@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build setup check
+.PHONY: run test build setup check docs
 
 setup:
 	@scripts/setup.sh
@@ -18,6 +18,10 @@ run: build
 
 test: build
 	@scripts/run-tests.sh $(BUILD_DIR)
+
+# The reference of the public headers, with Doxygen, into $(BUILD_DIR)/docs/html.
+docs: build
+	@cmake --build $(BUILD_DIR) --target docs
 
 check: setup
 	@JOBS=$(JOBS) scripts/check.sh build-asan

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps python3 openbox imagemagick
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2
+  doxygen
   openclipart-svg
 )
 

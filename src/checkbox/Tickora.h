@@ -1,16 +1,17 @@
 #pragma once
-// The grid check box: the data-aware check box made able to float over a
-// data grid's column. In a grid it sits at the size of a bare check mark,
-// centred in a cell panel; the panel's whole cell acts as the box, and the
-// navigation keys go back to the grid.
+/// @file
+/// The grid check box: the data-aware check box made able to float over a
+/// data grid's column. In a grid it sits at the size of a bare check mark,
+/// centred in a cell panel; the panel's whole cell acts as the box, and the
+/// navigation keys go back to the grid.
 
 #include "DBCtrls.h"
 #include "GridSrc.h"
 
 class TTickora;
 
-// The check box's grid-parent options: a cell panel with a bevel and a
-// colour, a copy painted in every row, and the box shrunk to its check mark.
+/// The check box's grid-parent options: a cell panel with a bevel and a
+/// colour, a copy painted in every row, and the box shrunk to its check mark.
 class TChkGridParent : public TGridParent {
     Q_OBJECT
     Q_PROPERTY(StdTypes::TBevelCut Bevel READ Bevel WRITE SetBevel)
@@ -35,6 +36,8 @@ private:
     bool FShrink = true;
 };
 
+/// The data-aware check box made able to float over a data grid's column
+/// (GridParent); in its own place it is an ordinary TDBCheckBox.
 class TTickora : public TDBCheckBox {
     Q_OBJECT
     Q_PROPERTY(TChkGridParent* GridParent READ GridParent)
@@ -43,7 +46,7 @@ public:
     ~TTickora() override;
 
     TChkGridParent* GridParent() const { return FGridParent.get(); }
-    // Set by a click; while set, Esc resets the box instead of reaching the grid.
+    /// Set by a click; while set, Esc resets the box instead of reaching the grid.
     bool Toggled() const { return FToggled; }
 
     void Loaded() override;

@@ -1,7 +1,8 @@
 #pragma once
-// The incremental-search combo core: the types every combo shares, the
-// drop-down options, and TCustomIncCombo, the edit with a drawn drop-down
-// button whose text follows the best matching item while the user types.
+/// @file
+/// The incremental-search combo core: the types every combo shares, the
+/// drop-down options, and TCustomIncCombo, the edit with a drawn drop-down
+/// button whose text follows the best matching item while the user types.
 
 #include "ButtonEdit.h"
 #include "Forms.h"
@@ -25,13 +26,13 @@ Q_ENUM_NS(TDropDownState)
 } // namespace IncBase
 using namespace IncBase;
 
-// Fires just before a closed drop-down opens, with the reason.
+/// Fires just before a closed drop-down opens, with the reason.
 using TDropDownEvent = TEvent<TObject*, TDropDownState>;
 
 class TCustomIncCombo;
 
-// How a combo's drop-down is placed, sized and looks. The options hold the
-// values and push them onto the drop-down window whenever it exists.
+/// How a combo's drop-down is placed, sized and looks. The options hold the
+/// values and push them onto the drop-down window whenever it exists.
 class TDropDownOptions : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(IncBase::TDropDownAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
@@ -87,11 +88,11 @@ public:
 
     TCustomIncCombo* Combo() const { return FCombo; }
 
-    // Pushes every setting onto the drop-down; the combo calls it each time
-    // just before it places a closed drop-down.
+    /// Pushes every setting onto the drop-down; the combo calls it each time
+    /// just before it places a closed drop-down.
     virtual void ApplyToDropDown();
-    // Width 0: the combo's default width when the drop-down has none yet;
-    // -1: the combo's default width every time; else that width.
+    /// Width 0: the combo's default width when the drop-down has none yet;
+    /// -1: the combo's default width every time; else that width.
     void UpdateDropDownWidth();
 
     void Assign(TPersistent* source) override;
@@ -117,19 +118,19 @@ private:
     bool FSettingFont = false;
 };
 
-// The base of every incremental-search combo. On the edit with a drop-down
-// button it adds the combo's button face, the keyboard rules, the search
-// cycle and the opening and placing of the drop-down; the subclass supplies
-// the items and the drop-down window through the virtual operations below.
+/// The base of every incremental-search combo. On the edit with a drop-down
+/// button it adds the combo's button face, the keyboard rules, the search
+/// cycle and the opening and placing of the drop-down; the subclass supplies
+/// the items and the drop-down window through the virtual operations below.
 class TCustomIncCombo : public TCustomButtonEdit {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomIncCombo(TComponent* AOwner);
 
-    // ---- The operations subclasses implement or extend, in contract order
-    // (SetEditRect, GetMargins, GetDisplayText, PaintButton, PaintText,
-    // StopTracking, TrackButton, SetPaintColors, SetNormalColors, CloseUp,
-    // Undo and GetDropDownControl come from TCustomButtonEdit).
+    /// ---- The operations subclasses implement or extend, in contract order
+    /// (SetEditRect, GetMargins, GetDisplayText, PaintButton, PaintText,
+    /// StopTracking, TrackButton, SetPaintColors, SetNormalColors, CloseUp,
+    /// Undo and GetDropDownControl come from TCustomButtonEdit).
     virtual void FindItem(bool force);
     virtual bool ShowMatch();
     virtual void ResetSearch();
@@ -158,7 +159,9 @@ public:
     TComboStyle Style() const { return FStyle; }
     void SetStyle(TComboStyle value) { FStyle = value; }
 
+    /// Fires before the drop-down opens, with the reason.
     TDropDownEvent OnDropDown;
+    /// Fires after the drop-down closed.
     TNotifyEvent OnCloseUp;
 
     // ---- Search state, read and written by subclasses.
@@ -171,10 +174,10 @@ public:
     const String& LastChangeText() const { return FLastChangeText; }
     const String& LastInternalText() const { return FLastInternalText; }
 
-    // Length of the common start of `s` and `candidate`, comparing ASCII
-    // letters a to z without regard to case and everything else exactly.
+    /// Length of the common start of `s` and `candidate`, comparing ASCII
+    /// letters a to z without regard to case and everything else exactly.
     static int PrefixLength(const String& s, const String& candidate);
-    // `s` is a non-empty prefix of `candidate` (whole: equal to it).
+    /// `s` is a non-empty prefix of `candidate` (whole: equal to it).
     static bool PrefixMatch(const String& s, const String& candidate, bool whole);
 
     void WndProc(TMessage& message) override;
@@ -187,9 +190,9 @@ protected:
     void KeyPress(QChar& key) override;
     void Change() override;
 
-    // The core of SyncWithText, run with SyncEnabled already False.
+    /// The core of SyncWithText, run with SyncEnabled already False.
     void SyncWithTextCore(bool force);
-    // Runs `step` with SyncEnabled False, restoring it however `step` ends.
+    /// Runs `step` with SyncEnabled False, restoring it however `step` ends.
     template <class F> void WithoutSync(F&& step) {
         const bool saved = FSyncEnabled;
         FSyncEnabled = false;

@@ -1,7 +1,8 @@
 #pragma once
-// The incremental combo over a list of strings: the text completes to the
-// first item that best matches what was typed, and the drop-down is a list
-// box of the items. Each item may carry a value of its own (Values).
+/// @file
+/// The incremental combo over a list of strings: the text completes to the
+/// first item that best matches what was typed, and the drop-down is a list
+/// box of the items. Each item may carry a value of its own (Values).
 
 #include "IncBase.h"
 #include "ListBox.h"
@@ -12,7 +13,7 @@ class TCustomIncListBoxCombo;
 
 using TNewItemEvent = TEvent<TCustomIncListBoxCombo*>;
 
-// The drop-down options of a list combo: those of every combo plus sorting.
+/// The drop-down options of a list combo: those of every combo plus sorting.
 class TListBoxOptions : public TDropDownOptions {
     Q_OBJECT
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
@@ -28,8 +29,8 @@ private:
     bool FSorted = false;
 };
 
-// The list combo's drop-down: a list box floating on the desktop that never
-// takes the keyboard focus and draws its selection as focused.
+/// The list combo's drop-down: a list box floating on the desktop that never
+/// takes the keyboard focus and draws its selection as focused.
 class TDropDownList : public TCustomListBox {
     Q_OBJECT
 public:
@@ -46,19 +47,19 @@ private:
     TCustomIncListBoxCombo* FCombo;
 };
 
-// Finds the first item with the longest common prefix of a search text in
-// O(log n) per search: the items are kept sorted by their folded text (ASCII
-// letters in upper case), the best prefix length is found next to the search
-// text's place in that order, and the first item of the run of items sharing
-// that prefix comes from a range-minimum table over the item positions.
-// Among items equal to the search text ignoring case, the one equal in
-// letter case too wins, the current one first.
+/// Finds the first item with the longest common prefix of a search text in
+/// O(log n) per search: the items are kept sorted by their folded text (ASCII
+/// letters in upper case), the best prefix length is found next to the search
+/// text's place in that order, and the first item of the run of items sharing
+/// that prefix comes from a range-minimum table over the item positions.
+/// Among items equal to the search text ignoring case, the one equal in
+/// letter case too wins, the current one first.
 class TPrefixIndex {
 public:
-    // Rebuilds for `items` when they changed since the last call.
+    /// Rebuilds for `items` when they changed since the last call.
     void Update(const QStringList& items, unsigned revision);
-    // The best item for `search` and the length of its common prefix;
-    // `current` is the item selected now, or -1.
+    /// The best item for `search` and the length of its common prefix;
+    /// `current` is the item selected now, or -1.
     int Best(const String& search, int& length, int current = -1) const;
 
 private:
@@ -71,13 +72,15 @@ private:
     bool FBuilt = false;
 };
 
+/// An incremental combo whose drop-down is a list box of string items; the
+/// base of TIncCombo and TDBIncCombo.
 class TCustomIncListBoxCombo : public TCustomIncCombo {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomIncListBoxCombo(TComponent* AOwner);
     ~TCustomIncListBoxCombo() override;
 
-    // The list box's items; writing assigns them.
+    /// The list box's items; writing assigns them.
     TStrings* Items() const;
     void SetItems(TStrings* value);
     TStrings* Values() const { return FValues.get(); }
@@ -95,13 +98,15 @@ public:
     const String& EntryValue() const { return FEntryValue; }
     TDropDownList* DropDownList() const { return FDropDownList; }
 
-    // The index of `value` in `list`: the first entry equal to it, else the
-    // first equal to it ignoring case; -1 when there is none.
+    /// The index of `value` in `list`: the first entry equal to it, else the
+    /// first equal to it ignoring case; -1 when there is none.
     static int EntryIndex(const TStrings* list, const String& value);
 
-    // Sorts Items (and Values with them) in case-insensitive order.
+    /// Sorts Items (and Values with them) in case-insensitive order.
     void Sort();
 
+    /// Handles text that matches no item (it may add one); without a handler
+    /// such text is refused.
     TNewItemEvent OnNewItem;
 
     // ---- The operations after those of every combo.
@@ -127,7 +132,7 @@ protected:
 private:
     friend class TDropDownList;
     friend class TListBoxOptions;
-    // The value of item `index`: its text, or its entry in Values.
+    /// The value of item `index`: its text, or its entry in Values.
     String ItemValue(int index) const;
     void ApplyListSorting();
 
@@ -142,6 +147,8 @@ private:
     TPrefixIndex FIndex;
 };
 
+/// The incremental list combo: an edit over a list of strings (Items) whose
+/// text completes to the best matching item while the user types.
 class TIncCombo : public TCustomIncListBoxCombo {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)

@@ -1,21 +1,24 @@
 #pragma once
-// The data-aware list combo: the list combo bound to one field of a
-// dataset. It shows the field's value (with UseValues, the item whose value
-// the field holds), writes the chosen item or value back when the record is
-// written, stores a null for an emptied text where CanBeBlank allows it, and
-// floats over a data-grid column.
+/// @file
+/// The data-aware list combo: the list combo bound to one field of a
+/// dataset. It shows the field's value (with UseValues, the item whose value
+/// the field holds), writes the chosen item or value back when the record is
+/// written, stores a null for an emptied text where CanBeBlank allows it, and
+/// floats over a data-grid column.
 
 #include "ControlFieldLink.h"
 #include "IncCombo.h"
 #include "IncGrids.h"
 
-// The combo's field link.
+/// The combo's field link.
 class TIncComboFieldDataLink : public TControlFieldDataLink {
     Q_OBJECT
 public:
     using TControlFieldDataLink::TControlFieldDataLink;
 };
 
+/// The data-aware list combo: the incremental list combo bound to a data
+/// field (DataSource, DataField) whose text it edits.
 class TDBIncCombo : public TCustomIncListBoxCombo {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
@@ -85,7 +88,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    // Copies the field into the control.
+    /// Copies the field into the control.
     void LoadFromField();
     void DataChange();
     void UpdateData();

@@ -1,30 +1,33 @@
 #pragma once
-// The month calendar panel: a caption with the date and four step buttons,
-// a row of two-letter weekday names and six weeks of seven days. It sizes
-// itself to its fonts, is worked with the mouse only (step buttons that
-// repeat while held, a click or a drag over the days) and reports every
-// user change through DateChanged and OnChange. The date edit's drop-down
-// is a subclass.
+/// @file
+/// The month calendar panel: a caption with the date and four step buttons,
+/// a row of two-letter weekday names and six weeks of seven days. It sizes
+/// itself to its fonts, is worked with the mouse only (step buttons that
+/// repeat while held, a click or a drag over the days) and reports every
+/// user change through DateChanged and OnChange. The date edit's drop-down
+/// is a subclass.
 
 #include "DatUtil.h"
 #include "Panel.h"
 
 #include <memory>
 
+/// The month calendar panel: a month's days under a weekday header, with
+/// month and year step buttons; the drop-down of the date edits.
 class TCustomCalendarEdit : public TCustomPanel {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomCalendarEdit(TComponent* AOwner);
     ~TCustomCalendarEdit() override;
 
-    // ---- The operations subclasses extend, in contract order.
-    // After every user action that changed or re-confirmed the date; fires OnChange.
+    /// ---- The operations subclasses extend, in contract order.
+    /// After every user action that changed or re-confirmed the date; fires OnChange.
     virtual void DateChanged();
-    // Days can be picked and the selected day is highlighted.
+    /// Days can be picked and the selected day is highlighted.
     virtual bool CanSelectDay();
-    // Mouse presses are handled at all.
+    /// Mouse presses are handled at all.
     virtual bool AcceptsInput();
-    // The mouse was released after a day pick.
+    /// The mouse was released after a day pick.
     virtual void EndDayTracking();
     // Whether a day of the shown month may be picked; a day that may not is
     // drawn greyed and ignores the mouse. Base: every day.
@@ -41,15 +44,15 @@ public:
     uint16_t Month() const { return FMonth; }
     uint16_t Year() const { return FYear; }
     void SetDay(uint16_t value);
-    // 0 is the current month (year).
+    /// 0 is the current month (year).
     void SetMonth(uint16_t value);
     void SetYear(uint16_t value);
 
     // ---- Appearance.
     bool CalendarCtl3D() const { return FCtl3D; }
     void SetCalendarCtl3D(bool value);
-    // The caption's format as it is used: the locale's for cfWindowsLong and
-    // cfWindowsShort, else the custom one.
+    /// The caption's format as it is used: the locale's for cfWindowsLong and
+    /// cfWindowsShort, else the custom one.
     String CaptionFormat() const;
     const String& CustomDateFormat() const { return FCustomDateFormat; }
     void SetCustomDateFormat(const String& value);
@@ -117,9 +120,10 @@ public:
     // The button's caption: the locale's word for today, capitalised.
     String TodayCaption() const;
 
+    /// Fires when the calendar's date changes.
     TNotifyEvent OnChange;
 
-    // Recomputes the size from the fonts and repaints (with a parent only).
+    /// Recomputes the size from the fonts and repaints (with a parent only).
     void Relayout();
 
     // ---- Geometry of the last layout or paint pass.
@@ -139,19 +143,19 @@ public:
     int RowHeight() const { return FRowHeight; }
     int GridTop() const { return FGridTop; }
     int FirstDay() const { return FFirstDay; }
-    // Whether a step button is held down now (and the repeat timer runs).
+    /// Whether a step button is held down now (and the repeat timer runs).
     bool AnyButtonPressed() const;
 
-    // The grid number under a point (days of other months below 1 or past
-    // the month's end); 0 outside the grid.
+    /// The grid number under a point (days of other months below 1 or past
+    /// the month's end); 0 outside the grid.
     int DayAtPoint(int x, int y) const;
 
     void WndProc(TMessage& message) override;
 
 protected:
     void Paint() override;
-    // Presses or releases the step buttons under a point and steps; returns
-    // whether any button changed.
+    /// Presses or releases the step buttons under a point and steps; returns
+    /// whether any button changed.
     bool UpdateButtons(int x, int y);
     bool SelectDayAt(int x, int y);
     void EndTracking();
@@ -165,7 +169,7 @@ private:
         field = value;
         Invalidate();
     }
-    // One layout pass; `canvas` draws when given. Grows `width` and `height`.
+    /// One layout pass; `canvas` draws when given. Grows `width` and `height`.
     void LayoutPass(TCanvas* canvas, int& width, int& height);
     void DrawCaption(TCanvas* canvas);
     void DrawDayCell(TCanvas* canvas, int d);

@@ -1,9 +1,10 @@
 #pragma once
-// The data-aware date edit: the date edit bound to one date field of a
-// dataset. It shows the field's date, puts the dataset into edit mode at the
-// first change, writes a valid date (or a null for an emptied one, where
-// allowed) back when the focus leaves or the record is posted, and can take
-// its formats from the field.
+/// @file
+/// The data-aware date edit: the date edit bound to one date field of a
+/// dataset. It shows the field's date, puts the dataset into edit mode at the
+/// first change, writes a valid date (or a null for an emptied one, where
+/// allowed) back when the focus leaves or the record is posted, and can take
+/// its formats from the field.
 
 #include "ControlFieldLink.h"
 #include "DatEdit.h"
@@ -22,13 +23,15 @@ enum TDBEditFormat { efCustom, efWindowsLong, efWindowsShort, efFieldDisplayForm
 Q_ENUM_NS(TDBEditFormat)
 } // namespace DatDBEdt
 
-// The field link of the data-aware date edit.
+/// The field link of the data-aware date edit.
 class TDateEditFieldDataLink : public TControlFieldDataLink {
     Q_OBJECT
 public:
     using TControlFieldDataLink::TControlFieldDataLink;
 };
 
+/// The data-aware date edit: TKalendo bound to a date field (DataSource,
+/// DataField), written back when the user leaves it.
 class TDBKalendo : public TCustomKalendo {
     Q_OBJECT
     Q_PROPERTY(bool AllowKeywords READ AllowKeywords WRITE SetAllowKeywords)
@@ -109,8 +112,8 @@ protected:
     void ExitValidated(DatEdit::TBadDateAction action) override;
 
 private:
-    // The field's display format when it is a date-time field and has one,
-    // else the locale's short format.
+    /// The field's display format when it is a date-time field and has one,
+    /// else the locale's short format.
     String FieldFormat() const;
     void DataChange();
     void UpdateData();

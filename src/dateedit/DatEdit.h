@@ -1,9 +1,10 @@
 #pragma once
-// The date edit: a single-line edit for one date, edited field by field
-// under its edit format while it has the focus and shown in its display
-// format otherwise, with a drawn button that drops a month calendar down
-// below or above it. TCalendarOptions holds the drop-down's looks and place;
-// TKalendo publishes the control's properties.
+/// @file
+/// The date edit: a single-line edit for one date, edited field by field
+/// under its edit format while it has the focus and shown in its display
+/// format otherwise, with a drawn button that drops a month calendar down
+/// below or above it. TCalendarOptions holds the drop-down's looks and place;
+/// TKalendo publishes the control's properties.
 
 #include "ButtonEdit.h"
 #include "DatCal.h"
@@ -35,10 +36,10 @@ enum TBadDateAction { baRestore, baKeepFocus };
 Q_ENUM_NS(TBadDateAction)
 } // namespace DatEdit
 
-// Fires just before a closed calendar drops down, with the reason.
+/// Fires just before a closed calendar drops down, with the reason.
 using TDateDropDownEvent = TEvent<TObject*, DatEdit::TDropDownState>;
-// Fires once when the focus leaves with parts that form no date; the
-// handler may set the action to baKeepFocus to send the user back.
+/// Fires once when the focus leaves with parts that form no date; the
+/// handler may set the action to baKeepFocus to send the user back.
 using TBadDateEvent = TEvent<TObject*, DatEdit::TBadDateAction&>;
 
 class TCustomKalendo;
@@ -46,8 +47,8 @@ class TDropDownCalendar;
 
 // ---- TCalendarOptions -----------------------------------------------------------------
 
-// The drop-down calendar's looks and where it opens. The options hold the
-// values before any calendar exists and pass each change on to an open one.
+/// The drop-down calendar's looks and where it opens. The options hold the
+/// values before any calendar exists and pass each change on to an open one.
 class TCalendarOptions : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(DatEdit::TDropDownAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
@@ -132,8 +133,8 @@ public:
     explicit TCalendarOptions(TCustomKalendo* owner);
     ~TCalendarOptions() override;
 
-    // Copies every value into the owner's calendar (with its date), then
-    // refreshes the values taken from the owner.
+    /// Copies every value into the owner's calendar (with its date), then
+    /// refreshes the values taken from the owner.
     virtual void ApplyToCalendar();
 
     DatEdit::TDropDownAlignHorizontally AlignHorizontally() const { return FAlignHorizontally; }
@@ -146,7 +147,7 @@ public:
     void SetCtl3D(bool value);
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value);
-    // The format the caption uses (the locale's unless DateFormat is cfCustom).
+    /// The format the caption uses (the locale's unless DateFormat is cfCustom).
     String CustomDateFormat() const;
     void SetCustomDateFormat(const String& value);
     TDateFormat DateFormat() const { return FDateFormat; }
@@ -204,7 +205,7 @@ private:
     TCustomCalendarEdit* Calendar() const;
     bool OwnerLoading() const;
     void FontChanged();
-    // The owner's font into four fonts: header bold, selected day white.
+    /// The owner's font into four fonts: header bold, selected day white.
     void CopyOwnerFont(TFont* date, TFont* day, TFont* header, TFont* selected);
 
     TCustomKalendo* FOwner;
@@ -248,15 +249,16 @@ private:
 
 // ---- TCustomKalendo -------------------------------------------------------------------
 
+/// The date edit's behaviour, published by TKalendo and TDBKalendo.
 class TCustomKalendo : public TCustomButtonEdit {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCustomKalendo(TComponent* AOwner);
     ~TCustomKalendo() override;
 
-    // ---- The operations subclasses extend, in contract order
-    // (GetDisplayText, SetPaintColors, SetNormalColors, CloseUp and Undo come
-    // from TCustomButtonEdit).
+    /// ---- The operations subclasses extend, in contract order
+    /// (GetDisplayText, SetPaintColors, SetNormalColors, CloseUp and Undo come
+    /// from TCustomButtonEdit).
     virtual String GetCustomDisplayFormat();
     virtual void SetCustomDisplayFormat(const String& value);
     virtual String GetCustomEditFormat();
@@ -277,7 +279,7 @@ public:
     virtual bool ButtonEnabled();
     virtual bool CanModify();
     void Undo() override;
-    // The drop-down calendar while it exists.
+    /// The drop-down calendar while it exists.
     TWinControl* GetDropDownControl() override;
 
     // ---- Date.
@@ -338,8 +340,12 @@ public:
     TCalendarOptions* CalendarOptions() const { return FCalendarOptions.get(); }
     TDateEditGridParent* GridParent() const { return FGridParent.get(); }
 
+    /// Fires once, on exit, when the text is not a valid date; the handler
+    /// chooses what happens to it.
     TBadDateEvent OnBadDate;
+    /// Fires after the drop-down calendar closed.
     TNotifyEvent OnCloseUp;
+    /// Fires before the drop-down calendar opens, with the reason.
     TDateDropDownEvent OnDropDown;
 
     void Loaded() override;
@@ -350,28 +356,28 @@ protected:
     TButtonShow ButtonShow() const override;
     void DrawButton(HDC dc, const TRect& r) override;
     void DropDownByButton() override;
-    // A click into the text selects the field clicked.
+    /// A click into the text selects the field clicked.
     void TextMouseUp() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Change() override;
     void Notification(TComponent* component, TOperation operation) override;
 
-    // The edit format and display format as they are used now.
+    /// The edit format and display format as they are used now.
     String EffectiveEditFormat();
     String EffectiveDisplayFormat();
-    // Rebuilds the text from the parts in `format` (a blank control stays empty).
+    /// Rebuilds the text from the parts in `format` (a blank control stays empty).
     void ApplyFormat(const String& format);
-    // Selects field `index` (0: the last, past the end: the first; -1: all).
+    /// Selects field `index` (0: the last, past the end: the first; -1: all).
     void SelectField(int index);
     int FieldAtCaret();
     void CommitField(String text, int selStart);
     void UpdateWeekday(String& text, const String& format, uint16_t weekday);
-    // The steps that follow every accepted change by the user.
+    /// The steps that follow every accepted change by the user.
     void AcceptChange();
     bool Loading() const;
     void ComputeFieldFlags();
-    // A format without a day field keeps the day inside the month.
+    /// A format without a day field keeps the day inside the month.
     void KeepDayInMonth(String& text);
     void FocusLeaves();
     virtual void ExitValidated(DatEdit::TBadDateAction action);
@@ -434,9 +440,9 @@ private:
 
 // ---- TDropDownCalendar ----------------------------------------------------------------
 
-// The calendar that drops down from a date edit: a window of its own on the
-// desktop that never takes the focus; every user change goes straight into
-// the edit.
+/// The calendar that drops down from a date edit: a window of its own on the
+/// desktop that never takes the focus; every user change goes straight into
+/// the edit.
 class TDropDownCalendar : public TCustomCalendarEdit {
     Q_OBJECT
 public:
@@ -461,6 +467,8 @@ private:
 
 // ---- TKalendo -------------------------------------------------------------------------
 
+/// The date edit: a date edited field by field (month, day, year, weekday)
+/// under DisplayFormat and EditFormat, with a drop-down month calendar.
 class TKalendo : public TCustomKalendo {
     Q_OBJECT
     Q_PROPERTY(bool AllowKeywords READ AllowKeywords WRITE SetAllowKeywords)

@@ -1,10 +1,13 @@
 #pragma once
-// The grid parent of both date edits: an in-place editor sized to the
-// current cell of its column and shown over that cell only; the grid paints
-// the other rows itself.
+/// @file
+/// The grid parent of both date edits: an in-place editor sized to the
+/// current cell of its column and shown over that cell only; the grid paints
+/// the other rows itself.
 
 #include "GridSrc.h"
 
+/// The date edits' grid-parent options (GridParent): how a date edit floats
+/// over a data grid's date column.
 class TDateEditGridParent : public TGridParent {
     Q_OBJECT
     Q_PROPERTY(GridSrc::TAlwaysShowEditing AlwaysShowEditing READ AlwaysShowEditing WRITE

@@ -1,10 +1,11 @@
 #pragma once
-// The lookup combo: an incremental-search combo whose items are the records
-// of a lookup dataset. Typing finds the first lookup record whose display
-// field starts with the text and shows it selected in a grid drop-down; when
-// the combo is bound to a data field, the chosen record's link value is
-// written into that field, and a value written from elsewhere is shown by
-// its lookup record's display text.
+/// @file
+/// The lookup combo: an incremental-search combo whose items are the records
+/// of a lookup dataset. Typing finds the first lookup record whose display
+/// field starts with the text and shows it selected in a grid drop-down; when
+/// the combo is bound to a data field, the chosen record's link value is
+/// written into that field, and a value written from elsewhere is shown by
+/// its lookup record's display text.
 
 #include "DBTables.h"
 #include "IncGrids.h"
@@ -15,6 +16,7 @@ class TCustomDBIncLookupCombo;
 
 using TFilteredSearchEvent = TEvent<TCustomDBIncLookupCombo*, bool&>;
 
+/// The lookup combo's behaviour, published by TDBIncLookupCombo.
 class TCustomDBIncLookupCombo : public TCustomIncCombo,
                                 public TGridDropDownHost,
                                 public TIncSearchStrategy {
@@ -23,10 +25,10 @@ public:
     Q_INVOKABLE explicit TCustomDBIncLookupCombo(TComponent* AOwner);
     ~TCustomDBIncLookupCombo() override;
 
-    // ---- Properties (published by TDBIncLookupCombo).
-    // LookupIndex, ExtendedSearch, SequentialSearch and the events
-    // OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
-    // search strategy (TIncSearchStrategy).
+    /// ---- Properties (published by TDBIncLookupCombo).
+    /// LookupIndex, ExtendedSearch, SequentialSearch and the events
+    /// OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
+    /// search strategy (TIncSearchStrategy).
     TDataSource* DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(TDataSource* value);
     const String& DataField() const { return FDataLink->FieldName(); }
@@ -39,7 +41,7 @@ public:
     void SetLookupDisplay(const String& value);
     const String& LinkIndex() const { return FLinkIndex; }
     void SetLinkIndex(const String& value);
-    // Refused (and emptied) for a query lookup dataset.
+    /// Refused (and emptied) for a query lookup dataset.
     void SetLookupIndex(const String& value);
     bool AutoSync() const { return FAutoSync; }
     void SetAutoSync(bool value) { FAutoSync = value; }
@@ -50,10 +52,15 @@ public:
     TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
     TIncGridParent* GridParent() const { return FGridParent.get(); }
 
+    /// Locates the lookup record of a data value itself, instead of the
+    /// built-in locate.
     TSearchNotifyEvent OnCustomLocate;
-    // Assign through SetOnFilteredSearch so the record filter follows.
+    /// Assign through SetOnFilteredSearch so the record filter follows.
     TFilteredSearchEvent OnFilteredSearch;
+    /// Handles text that matches no lookup record (it may add one); without a
+    /// handler such text is refused.
     TNewRecordEvent OnNewRecord;
+    /// Accepts or refuses the lookup record found for a data value.
     TValidateEvent OnValidateLocate;
     template <class F> void SetOnFilteredSearch(F&& handler) {
         OnFilteredSearch = std::forward<F>(handler);
@@ -66,15 +73,15 @@ public:
     TDropDownGrid* DropDownGrid() const { return FDropDownGrid; }
     TField* Field() const { return FDataLink->Field(); }
     TDataSet* LookupDataSet() const;
-    // The lookup field named first in LookupDisplay, when the dataset is open.
+    /// The lookup field named first in LookupDisplay, when the dataset is open.
     TField* DisplayField() const;
-    // The lookup field named by LinkField (else the display field).
+    /// The lookup field named by LinkField (else the display field).
     TField* LinkFieldObject() const;
     bool MatchValid() const { return FMatchValid; }
     bool LinkEditsOnChange() const { return FLinkEditsOnChange; }
     DBEngine::TFilterHandle FilterHandle() const { return FFilterHandle; }
-    // While OnFilteredSearch runs: the value of a field of the candidate
-    // record (which is not the dataset's current record).
+    /// While OnFilteredSearch runs: the value of a field of the candidate
+    /// record (which is not the dataset's current record).
     QVariant FilterFieldValue(const String& fieldName) const;
     const String& SavedIndexFieldNames() const { return FSavedIndexFieldNames; }
     const String& SavedIndexName() const { return FSavedIndexName; }
@@ -96,7 +103,7 @@ public:
     bool LocateLinkValue();
     void SaveIndex();
     void RestoreIndex();
-    // Shows the bound field's value by its lookup record.
+    /// Shows the bound field's value by its lookup record.
     void ShowDataValue();
 
     // ---- Overrides of the combo base.
@@ -137,13 +144,13 @@ protected:
 
 private:
     bool Destroying() const;
-    // Whether the located record passes OnValidateLocate, moving on to the
-    // next record with the same link value while it does not.
+    /// Whether the located record passes OnValidateLocate, moving on to the
+    /// next record with the same link value while it does not.
     bool ValidateLocated(TDataSet* ds, TField* link, const String& value);
     void ExitMessage(TMessage& message);
-    // After NewItem: whether the text now leads to a lookup record.
+    /// After NewItem: whether the text now leads to a lookup record.
     void FindNewItem();
-    // The record filter's verdict on a candidate record: 1 to accept.
+    /// The record filter's verdict on a candidate record: 1 to accept.
     int FilterRecordCallback(void* clientData, const TRecordBuffer* buffer);
 
     std::unique_ptr<TIncSearchFieldDataLink> FDataLink;
@@ -167,11 +174,13 @@ private:
     bool FDestroying = false;
     bool FInNotifyChange = false;
     bool FInFieldsChanged = false;
-    // Owned for the combo's whole life; nothing reads them.
+    /// Owned for the combo's whole life; nothing reads them.
     std::vector<char> FScratch = std::vector<char>(256);
     TParam FValue;
 };
 
+/// The lookup combo: typing finds a record of LookupSource by LookupDisplay;
+/// the record's LinkField value is written into DataField of DataSource.
 class TDBIncLookupCombo : public TCustomDBIncLookupCombo {
     Q_OBJECT
     Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)

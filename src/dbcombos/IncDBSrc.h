@@ -1,21 +1,23 @@
 #pragma once
-// The search combo: an incremental-search combo that navigates a dataset by
-// typing. Its items are the records of the searched dataset
-// (LookupSource.DataSet) and its text is the current record's display field.
-//
-// It searches and drops down on a private clone of the searched dataset (a
-// second open cursor on the same table or query, with the same filter, range
-// and index), so that typing never moves the searched dataset nor disturbs
-// the controls bound to it. Choosing a record (Enter, a click in the
-// drop-down, an arrow key in the open drop-down, or leaving the combo on a
-// found record) moves the searched dataset there and every control bound to
-// it follows; when the searched dataset moves by other means the clone
-// follows it.
+/// @file
+/// The search combo: an incremental-search combo that navigates a dataset by
+/// typing. Its items are the records of the searched dataset
+/// (LookupSource.DataSet) and its text is the current record's display field.
+///
+/// It searches and drops down on a private clone of the searched dataset (a
+/// second open cursor on the same table or query, with the same filter, range
+/// and index), so that typing never moves the searched dataset nor disturbs
+/// the controls bound to it. Choosing a record (Enter, a click in the
+/// drop-down, an arrow key in the open drop-down, or leaving the combo on a
+/// found record) moves the searched dataset there and every control bound to
+/// it follows; when the searched dataset moves by other means the clone
+/// follows it.
 
 #include "DBTables.h"
 #include "IncMisc.h"
 #include "IncSearchStrategy.h"
 
+/// The search combo's behaviour, published by TDBIncSearchCombo.
 class TCustomDBIncSearchCombo : public TCustomIncCombo,
                                 public TGridDropDownHost,
                                 public TIncSearchStrategy {
@@ -24,15 +26,15 @@ public:
     Q_INVOKABLE explicit TCustomDBIncSearchCombo(TComponent* AOwner);
     ~TCustomDBIncSearchCombo() override;
 
-    // ---- Properties (published by TDBIncSearchCombo).
-    // LookupIndex, ExtendedSearch, SequentialSearch and the events
-    // OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
-    // search strategy (TIncSearchStrategy).
+    /// ---- Properties (published by TDBIncSearchCombo).
+    /// LookupIndex, ExtendedSearch, SequentialSearch and the events
+    /// OnCustomSearch, OnCustomSearchRec and OnValidateSearch are those of the
+    /// search strategy (TIncSearchStrategy).
     TDataSource* LookupSource() const { return FLookupLink->DataSource(); }
     void SetLookupSource(TDataSource* value);
     const String& LookupDisplay() const { return FLookupDisplay; }
     void SetLookupDisplay(const String& value);
-    // Refused (and emptied) for a query searched dataset.
+    /// Refused (and emptied) for a query searched dataset.
     void SetLookupIndex(const String& value);
     bool AutoInsert() const { return FAutoInsert; }
     void SetAutoInsert(bool value) { FAutoInsert = value; }
@@ -40,6 +42,8 @@ public:
     void SetAutoSuppressCancel(bool value) { FAutoSuppressCancel = value; }
     TDBDropDownOptions* DropDownOptions() const { return FDropDownOptions.get(); }
 
+    /// Handles text that matches no record (it may add one); without a handler
+    /// such text is refused.
     TNewRecordEvent OnNewRecord;
 
     // ---- State.
@@ -50,7 +54,7 @@ public:
     TDataSet* SearchedDataSet() const;
     TDataSource* CloneSource() const { return FCloneSource; }
     TDataSet* CloneDataSet() const { return FCloneSource ? FCloneSource->DataSet() : nullptr; }
-    // The clone's field named first in LookupDisplay, while the clone is open.
+    /// The clone's field named first in LookupDisplay, while the clone is open.
     TField* DisplayField() const;
     const String& SyncedText() const { return FSyncedText; }
     bool InsertStarted() const { return FInsertStarted; }
@@ -109,26 +113,26 @@ protected:
 
 private:
     bool Destroying() const;
-    // Cancels the searched dataset's insert or edit; an insert or edit the
-    // combo started itself is cancelled without its BeforeCancel handler
-    // when AutoSuppressCancel is on.
+    /// Cancels the searched dataset's insert or edit; an insert or edit the
+    /// combo started itself is cancelled without its BeforeCancel handler
+    /// when AutoSuppressCancel is on.
     void CancelPendingEdit();
-    // Cancels an insert or edit of the searched dataset that other controls
-    // made (the combo started neither).
+    /// Cancels an insert or edit of the searched dataset that other controls
+    /// made (the combo started neither).
     void CancelForeignEdit();
-    // Cancels the insert or edit the combo started itself, if any.
+    /// Cancels the insert or edit the combo started itself, if any.
     void CancelOwnEdit();
-    // Moves `target` onto the record `source` is on; both run the same
-    // query. A row number that no longer names the same record (one result
-    // was re-read since) is followed by a search for the record itself.
-    // False when `target` has no such record.
+    /// Moves `target` onto the record `source` is on; both run the same
+    /// query. A row number that no longer names the same record (one result
+    /// was re-read since) is followed by a search for the record itself.
+    /// False when `target` has no such record.
     static bool GotoSameRecord(TDataSet* target, TDataSet* source);
-    // Whether the clone and the searched dataset are on the same record.
+    /// Whether the clone and the searched dataset are on the same record.
     bool CloneOnSearchedRecord() const;
-    // The clone's candidate becomes the searched dataset's current record
-    // when the text names it (Enter, focus exit).
+    /// The clone's candidate becomes the searched dataset's current record
+    /// when the text names it (Enter, focus exit).
     void ChooseCandidate();
-    // Shows the clone's current record in the edit.
+    /// Shows the clone's current record in the edit.
     void ShowCloneRecord();
     void ExitMessage(TMessage& message);
     void CopyRange(TTable* searched, TTable* clone);
@@ -149,10 +153,12 @@ private:
     bool FInNotifyChange = false;
     bool FInFieldsChanged = false;
     bool FInUpdateData = false;
-    // The clone's record when the drop-down's scroll bar began to track.
+    /// The clone's record when the drop-down's scroll bar began to track.
     TBookmark FTrackedRecord;
 };
 
+/// The search combo: typing finds a record of its dataset by the search
+/// field and moves the dataset to it.
 class TDBIncSearchCombo : public TCustomDBIncSearchCombo {
     Q_OBJECT
     Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)

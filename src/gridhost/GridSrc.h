@@ -1,9 +1,10 @@
 #pragma once
-// Grid hosting. A control that publishes a grid parent floats over one
-// column of an ordinary grid: the grid's one TGridSource replaces the grid's
-// window procedure, puts the live control over the current cell of that
-// column after the grid paints, hides it before the grid scrolls or moves,
-// and paints copies of it into the column's other visible rows.
+/// @file
+/// Grid hosting. A control that publishes a grid parent floats over one
+/// column of an ordinary grid: the grid's one TGridSource replaces the grid's
+/// window procedure, puts the live control over the current cell of that
+/// column after the grid paints, hides it before the grid scrolls or moves,
+/// and paints copies of it into the column's other visible rows.
 
 #include "DBGrids.h"
 #include "Panel.h"
@@ -23,14 +24,14 @@ class TGridSource;
 class TFloater;
 class TGridPanel;
 
-// A floater's view of every message its grid receives, after the grid.
+/// A floater's view of every message its grid receives, after the grid.
 using TGridMessageEvent = TEvent<TGridSource*, TMessage&>;
 
 // ---- TGridParent ------------------------------------------------------------------
 
-// A guarded reference to a grid. While the grid is being destroyed its class
-// is no longer TCustomGrid: the reference then gives the grid as a grid no
-// more (nullptr), but still as the window whose procedure is put back.
+/// A guarded reference to a grid. While the grid is being destroyed its class
+/// is no longer TCustomGrid: the reference then gives the grid as a grid no
+/// more (nullptr), but still as the window whose procedure is put back.
 class TGridRef {
 public:
     TGridRef& operator=(TCustomGrid* grid) {
@@ -47,9 +48,9 @@ private:
     QPointer<QObject> FObject;
 };
 
-// The options through which a control is hosted in a grid. The hosted
-// control owns one (a subclass that publishes what its family offers) and
-// activates it when its form has loaded.
+/// The options through which a control is hosted in a grid. The hosted
+/// control owns one (a subclass that publishes what its family offers) and
+/// activates it when its form has loaded.
 class TGridParent : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QString Version READ Version WRITE SetVersion)
@@ -57,20 +58,20 @@ public:
     explicit TGridParent(TWinControl* control);
     ~TGridParent() override;
 
-    // Creates this control's floater and registers it with the grid.
+    /// Creates this control's floater and registers it with the grid.
     virtual void Attach();
-    // Frees this control's floater; the grid source gives the control back.
+    /// Frees this control's floater; the grid source gives the control back.
     virtual void Detach();
 
-    // A floater exists, belongs to a grid source, and that source is hooked.
+    /// A floater exists, belongs to a grid source, and that source is hooked.
     bool Active() const;
     void SetActive(bool value);
     TGridSource* GridSource() const;
-    // The floater held for Control by a grid source of Control's owner.
+    /// The floater held for Control by a grid source of Control's owner.
     TFloater* Floater() const;
 
     String Version() const { return QStringLiteral("4.1"); }
-    // Any value read or written leaves "4.1".
+    /// Any value read or written leaves "4.1".
     void SetVersion(const String&) {}
     TAlwaysShowEditing AlwaysShowEditing() const { return FAlwaysShowEditing; }
     void SetAlwaysShowEditing(TAlwaysShowEditing value);
@@ -86,7 +87,7 @@ public:
     void SetVisible(bool value);
     TWinControl* Control() const { return FControl; }
 
-    // The placement switches; a subclass's constructor sets them once.
+    /// The placement switches; a subclass's constructor sets them once.
     bool SizeToCell() const { return FSizeToCell; }
     void SetSizeToCell(bool value);
     bool CurrentCellOnly() const { return FCurrentCellOnly; }
@@ -109,8 +110,8 @@ private:
 
 // ---- TFloater ---------------------------------------------------------------------
 
-// One hosted control of a grid source, with its grid-parent settings and
-// the grid column its field was last found in.
+/// One hosted control of a grid source, with its grid-parent settings and
+/// the grid column its field was last found in.
 class TFloater : public TPersistent {
     Q_OBJECT
 public:
@@ -121,17 +122,18 @@ public:
     TGridSource* GridSource() const { return FGridSource; }
     TWinControl* Control() const { return FControl; }
     void SetControl(TWinControl* value) { FControl = value; }
-    // The cell panel wrapping the control, when its parent is one.
+    /// The cell panel wrapping the control, when its parent is one.
     TGridPanel* GetPanel() const;
 
     TAlwaysShowEditing AlwaysShowEditing = seAuto;
     String Field;
     bool SizeToCell = true;
     bool CurrentCellOnly = true;
-    // Absolute grid column (indicator counted); 0 until the field is found.
+    /// Absolute grid column (indicator counted); 0 until the field is found.
     int Column = 0;
-    // True while the control is painted as a copy into a row.
+    /// True while the control is painted as a copy into a row.
     bool Painting = false;
+    /// Sees each message of the grid before the grid source handles it.
     TGridMessageEvent OnGridMessage;
 
     TPanelBevel Bevel() const { return FBevel; }
@@ -159,6 +161,8 @@ private:
 
 // ---- TFloaters --------------------------------------------------------------------
 
+/// The list of controls floating over one grid, one TFloater each; kept by
+/// the grid's TGridSource.
 class TFloaters : public TPersistent {
     Q_OBJECT
 public:
@@ -180,8 +184,8 @@ private:
 
 // ---- TGridSource ------------------------------------------------------------------
 
-// The one component per grid that hosts controls in it. Created by the first
-// control that attaches, owned by the grid's owner.
+/// The one component per grid that hosts controls in it. Created by the first
+/// control that attaches, owned by the grid's owner.
 class TGridSource : public TComponent {
     Q_OBJECT
 public:
@@ -192,31 +196,31 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool value);
     TCustomGrid* Grid() const { return FGrid; }
-    // Raises EInvalidOperation when another grid source of the owner has
-    // this grid already.
+    /// Raises EInvalidOperation when another grid source of the owner has
+    /// this grid already.
     void SetGrid(TCustomGrid* value);
     TFloaters* Floaters() const { return FFloaters.get(); }
     void AddFloater(TFloater* floater);
     void RemoveFloater(TFloater* floater);
 
-    // What the grid shows, read from a data grid or from the published
-    // "DataSource" and "Options" of another grid.
+    /// What the grid shows, read from a data grid or from the published
+    /// "DataSource" and "Options" of another grid.
     int IndicatorOffset() const;
     int TitleOffset() const;
     String CurrentFieldName() const;
     TField* FieldAt(int index) const;
     TField* VisibleField(int index) const;
     TDataSource* FindDataSource() const;
-    // The link whose record window feeds the grid's rows.
+    /// The link whose record window feeds the grid's rows.
     TDataLink* GetDataLink();
     bool RowChangedByKey() const { return FRowChangedByKey; }
 
-    // Placement of one floater; a cell rectangle in grid client coordinates.
+    /// Placement of one floater; a cell rectangle in grid client coordinates.
     void ShowFloater(TFloater* floater, const TRect& cell, bool force, int col);
     void SizeFloater(TFloater* floater, const TRect& cell, int col);
     void HideFloater(TFloater* floater, bool quiet);
-    // Paints a copy of the floater's control at (x, y) of `dc` (nullptr: the
-    // grid's own) with the data link's active record at `record` (-1: left alone).
+    /// Paints a copy of the floater's control at (x, y) of `dc` (nullptr: the
+    /// grid's own) with the data link's active record at `record` (-1: left alone).
     void PaintFloater(TFloater* floater, HDC dc, int record, int x, int y);
     void HideAll(bool quiet);
     void HideOffscreen(bool quiet);
@@ -237,8 +241,8 @@ private:
     void UpdateColumns();
     void RepositionCurrentRow();
     bool OnCurrentColumn(const TFloater* floater) const;
-    // Runs the grid's own procedure with its editing option removed, so
-    // that it cannot open its own cell editor meanwhile.
+    /// Runs the grid's own procedure with its editing option removed, so
+    /// that it cannot open its own cell editor meanwhile.
     void CallWithoutGridEditing(TMessage& message);
 
     bool FActive = false;
@@ -251,8 +255,8 @@ private:
 
 // ---- TGridPanel -------------------------------------------------------------------
 
-// The panel that wraps a hosted control and fills its cell: a click anywhere
-// in it is a click on the control.
+/// The panel that wraps a hosted control and fills its cell: a click anywhere
+/// in it is a click on the control.
 class TGridPanel : public TPanel {
     Q_OBJECT
 public:

@@ -1,8 +1,9 @@
 #pragma once
-// The enlargement of the data-aware image: the options that say when, how
-// big and where to enlarge, the pop-up window that shows the enlarged
-// picture, the read-only stream over a picture blob as the database holds
-// it, and the decoded pictures kept per record.
+/// @file
+/// The enlargement of the data-aware image: the options that say when, how
+/// big and where to enlarge, the pop-up window that shows the enlarged
+/// picture, the read-only stream over a picture blob as the database holds
+/// it, and the decoded pictures kept per record.
 
 #include "DBCtrls.h"
 #include "Streams.h"
@@ -27,12 +28,14 @@ using TEnlargeWhens = TSet<TEnlargeWhen>;
 
 class TPictora;
 
-// The image's hover timer: identifier 1, every 100 ms.
+/// The image's hover timer: identifier 1, every 100 ms.
 constexpr UINT kFlyOverTimer = 1;
 constexpr UINT kFlyOverInterval = 100;
 
 // ---- TEnlargeOptions --------------------------------------------------------------
 
+/// The image's enlargement options (EnlargeOptions): when the enlarged copy
+/// opens (EnlargeWhen), its size, position and look.
 class TEnlargeOptions : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(ImgEnlg::TEnlargeAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
@@ -61,25 +64,25 @@ public:
     TEnlargeMethod EnlargeMethod() const { return FEnlargeMethod; }
     void SetEnlargeMethod(TEnlargeMethod value) { FEnlargeMethod = value; }
     int EnlargePercentage() const { return FEnlargePercentage; }
-    // Values <= 0 are ignored; any other switches to emPercentage unless the
-    // image is being read from its form resource.
+    /// Values <= 0 are ignored; any other switches to emPercentage unless the
+    /// image is being read from its form resource.
     void SetEnlargePercentage(int value);
     TEnlargeWhens EnlargeWhen() const { return FEnlargeWhen; }
-    // Starts or stops the image's hover timer as ewFlyOver comes or goes.
+    /// Starts or stops the image's hover timer as ewFlyOver comes or goes.
     void SetEnlargeWhen(TEnlargeWhens value);
     int FixedHeight() const { return FFixedHeight; }
-    // Negative values are ignored; any other switches to emFixed unless the
-    // image is being read from its form resource.
+    /// Negative values are ignored; any other switches to emFixed unless the
+    /// image is being read from its form resource.
     void SetFixedHeight(int value);
     int FixedWidth() const { return FFixedWidth; }
     void SetFixedWidth(int value);
 
     TPictora* Image() const { return FImage; }
 
-    // The size of the pop-up for the picture it shows; nothing changes when
-    // the image has no pop-up.
+    /// The size of the pop-up for the picture it shows; nothing changes when
+    /// the image has no pop-up.
     virtual void GetEnlargedSize(int& width, int& height) const;
-    // The same for a picture of the given size.
+    /// The same for a picture of the given size.
     void EnlargedSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const;
 
     void Assign(TPersistent* source) override;
@@ -100,13 +103,13 @@ private:
 
 // ---- Decoded pictures --------------------------------------------------------------
 
-// Decoded pictures by the bytes they were read from, so that repainting rows
-// whose records have not changed decodes nothing. A blob that is not a
-// picture is remembered too, with the reason, and gives no picture.
-//
-// The cache holds at most `capacity` pictures and, beyond the most recently
-// used one, at most `byteBudget` bytes of decoded pixels and stored blobs,
-// so that a grid of large pictures scrolls in bounded memory.
+/// Decoded pictures by the bytes they were read from, so that repainting rows
+/// whose records have not changed decodes nothing. A blob that is not a
+/// picture is remembered too, with the reason, and gives no picture.
+///
+/// The cache holds at most `capacity` pictures and, beyond the most recently
+/// used one, at most `byteBudget` bytes of decoded pixels and stored blobs,
+/// so that a grid of large pictures scrolls in bounded memory.
 class TPictureCache {
 public:
     static constexpr int64_t kDefaultByteBudget = int64_t(32) << 20;
@@ -114,10 +117,10 @@ public:
     explicit TPictureCache(int capacity = 48, int64_t byteBudget = kDefaultByteBudget)
         : FCapacity(capacity), FByteBudget(byteBudget) {}
 
-    // The picture of `bytes`; nullptr for no bytes or an unreadable picture
-    // (then `error`, when given, receives the reason).
+    /// The picture of `bytes`; nullptr for no bytes or an unreadable picture
+    /// (then `error`, when given, receives the reason).
     std::shared_ptr<const TPicture> Get(const QByteArray& bytes, String* error = nullptr);
-    // Pictures decoded since the cache was made.
+    /// Pictures decoded since the cache was made.
     int DecodeCount() const { return FDecodeCount; }
     // Pictures held, and the bytes they take.
     int Count() const { return int(FEntries.size()); }
@@ -143,10 +146,10 @@ private:
 
 // ---- TReadOnlyBlobStream ----------------------------------------------------------
 
-// The picture (or any blob) of a field's current record as the database holds
-// it, never the dataset's edit buffer. A record that cannot be fetched (a new
-// record not yet posted, one deleted meanwhile) gives a closed, empty stream;
-// other database errors are raised.
+/// The picture (or any blob) of a field's current record as the database holds
+/// it, never the dataset's edit buffer. A record that cannot be fetched (a new
+/// record not yet posted, one deleted meanwhile) gives a closed, empty stream;
+/// other database errors are raised.
 class TReadOnlyBlobStream : public TStream {
 public:
     explicit TReadOnlyBlobStream(TBlobField* field);
@@ -163,21 +166,21 @@ private:
     bool FOpened = false;
 };
 
-// Reads a picture blob from `stream` without its graphic header, as
-// WithoutGraphicHeader reads it.
+/// Reads a picture blob from `stream` without its graphic header, as
+/// WithoutGraphicHeader reads it.
 QByteArray ReadGraphicBlob(TStream& stream);
 
 // ---- TEnlargeImage ----------------------------------------------------------------
 
-// The pop-up that shows the enlarged picture: a window on the desktop above
-// the others that never takes the focus. A click on it closes it.
+/// The pop-up that shows the enlarged picture: a window on the desktop above
+/// the others that never takes the focus. A click on it closes it.
 class TEnlargeImage : public TDBImage {
     Q_OBJECT
 public:
     explicit TEnlargeImage(TPictora* owner);
 
     TPictora* OwnerImage() const { return FOwnerImage; }
-    // The picture shown, scaled to the whole window.
+    /// The picture shown, scaled to the whole window.
     const TPicture* ShownPicture() const { return FShown.get(); }
     void SetShownPicture(std::shared_ptr<const TPicture> picture);
 

@@ -1,17 +1,18 @@
 #pragma once
-// The data-aware image with pop-up enlargement. It shows the picture of a
-// field and opens an enlarged copy on click, double click, focus or when the
-// mouse rests on it. Hosted in a grid it is sized to its column's cell,
-// painted into every visible row, and resting the mouse on any row's cell
-// enlarges that row's picture.
+/// @file
+/// The data-aware image with pop-up enlargement. It shows the picture of a
+/// field and opens an enlarged copy on click, double click, focus or when the
+/// mouse rests on it. Hosted in a grid it is sized to its column's cell,
+/// painted into every visible row, and resting the mouse on any row's cell
+/// enlarges that row's picture.
 
 #include "GridSrc.h"
 #include "ImgEnlg.h"
 
 class TPictora;
 
-// The image's grid-parent options: sized to the cell and painted into every
-// visible row, without a cell panel.
+/// The image's grid-parent options: sized to the cell and painted into every
+/// visible row, without a cell panel.
 class TImgGridParent : public TGridParent {
     Q_OBJECT
     Q_PROPERTY(QString Field READ Field WRITE SetField)
@@ -20,10 +21,12 @@ class TImgGridParent : public TGridParent {
     Q_CLASSINFO("default:Visible", "True")
 public:
     explicit TImgGridParent(TPictora* image);
-    // Hosts the image without its border, and lets it follow the grid's messages.
+    /// Hosts the image without its border, and lets it follow the grid's messages.
     void Attach() override;
 };
 
+/// The data-aware image (a picture field) that shows an enlarged copy in a
+/// pop-up window on click, double click, hover or focus (EnlargeOptions).
 class TPictora : public TDBImage {
     Q_OBJECT
     Q_PROPERTY(TEnlargeOptions* EnlargeOptions READ EnlargeOptions)
@@ -36,29 +39,29 @@ public:
     TImgGridParent* GridParent() const { return FGridParent.get(); }
     TEnlargeImage* EnlargeImage() const { return FEnlargeImage; }
 
-    // Hover state: armed, a rest of the mouse may open the pop-up; shown by
-    // fly-over, it closes when the mouse leaves.
+    /// Hover state: armed, a rest of the mouse may open the pop-up; shown by
+    /// fly-over, it closes when the mouse leaves.
     bool FlyOverArmed() const { return FFlyOverArmed; }
     void SetFlyOverArmed(bool value) { FFlyOverArmed = value; }
     bool ShownByFlyOver() const { return FShownByFlyOver; }
-    // Data row (grid row less the fixed rows) of the last hover enlargement.
+    /// Data row (grid row less the fixed rows) of the last hover enlargement.
     int LastFlyRow() const { return FLastFlyRow; }
 
-    // The enlargement; `p` is a screen position: the image's top-left corner,
-    // or the top-left corner of the grid cell being hovered.
+    /// The enlargement; `p` is a screen position: the image's top-left corner,
+    /// or the top-left corner of the grid cell being hovered.
     void CreateEnlargeImage();
     void Enlarge(const TPoint& p);
     void ShowEnlargeImage(const TPoint& p);
     void HideEnlarged();
     void DestroyEnlargeImage();
 
-    // The picture of the field in the dataset's active record, decoded once
-    // for as long as the record's bytes stay the same; nullptr without a
-    // picture (`error` then tells why, for a blob that is not one).
+    /// The picture of the field in the dataset's active record, decoded once
+    /// for as long as the record's bytes stay the same; nullptr without a
+    /// picture (`error` then tells why, for a blob that is not one).
     std::shared_ptr<const TPicture> FieldPicture(String* error = nullptr);
     const TPictureCache& PictureCache() const { return FCache; }
 
-    // Whether screen point `p` is over `control` and not hidden by another window.
+    /// Whether screen point `p` is over `control` and not hidden by another window.
     bool IsPointOverControl(TControl* control, const TPoint& p) const;
 
     void Loaded() override;
@@ -75,8 +78,8 @@ private:
     friend class TImgGridParent;
     TPoint ScreenPosition() const;
     bool GridIsSizingColumns() const;
-    // Enlarges for a click or a double click; a blob that is not a picture is
-    // reported to the user instead, once for this action.
+    /// Enlarges for a click or a double click; a blob that is not a picture is
+    /// reported to the user instead, once for this action.
     void EnlargeOnRequest();
     void LoadEnlargedPicture();
     std::shared_ptr<const TPicture> CopyPicture();

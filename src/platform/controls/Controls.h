@@ -1,8 +1,9 @@
 #pragma once
-// Controls and windowed controls: the classic control model on Qt widgets.
-// Every message reaches a control through its replaceable WindowProc, which
-// defaults to the virtual WndProc; what no handler takes goes to
-// DefaultHandler, which gives it back to the Qt widget.
+/// @file
+/// Controls and windowed controls: the classic control model on Qt widgets.
+/// Every message reaches a control through its replaceable WindowProc, which
+/// defaults to the virtual WndProc; what no handler takes goes to
+/// DefaultHandler, which gives it back to the Qt widget.
 
 #include "Classes.h"
 #include "Graphics.h"
@@ -58,7 +59,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 Q_ENUM_NS(TMouseButton)
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 Q_ENUM_NS(TShiftStateItem)
-// Edit borders use the first two values.
+/// Edit borders use the first two values.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 Q_ENUM_NS(TFormBorderStyle)
 enum TModalResultValue {
@@ -90,7 +91,7 @@ using TKeyPressEvent = TEvent<TObject*, QChar&>;
 
 using TWndMethod = std::function<void(TMessage&)>;
 
-// ---- Window creation parameters ------------------------------------------------
+/// ---- Window creation parameters ------------------------------------------------
 constexpr uint32_t WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u, WS_VISIBLE = 0x10000000u,
                    WS_DISABLED = 0x08000000u, WS_CLIPSIBLINGS = 0x04000000u,
                    WS_CLIPCHILDREN = 0x02000000u, WS_CAPTION = 0x00C00000u, WS_BORDER = 0x00800000u,
@@ -167,8 +168,8 @@ public:
     int ClientHeight() const { return ClientRect().Height(); }
     void SetClientWidth(int value);
     void SetClientHeight(int value);
-    // Screen position of the client area's top-left corner; controls whose
-    // client area is an inner widget (a list box's viewport) say so here.
+    /// Screen position of the client area's top-left corner; controls whose
+    /// client area is an inner widget (a list box's viewport) say so here.
     virtual TPoint ClientOrigin() const;
     TPoint ClientToScreen(const TPoint& point) const;
     TPoint ScreenToClient(const TPoint& point) const;
@@ -178,7 +179,7 @@ public:
     void SetVisible(bool value);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
-    // Visible with every parent up to a shown window.
+    /// Visible with every parent up to a shown window.
     bool Showing() const;
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool value);
@@ -218,8 +219,8 @@ public:
     void BringToFront();
     void SendToBack();
 
-    // The widget showing this control; created on demand for windowed
-    // controls, at construction for graphic ones.
+    /// The widget showing this control; created on demand for windowed
+    /// controls, at construction for graphic ones.
     virtual QWidget* Widget() const { return FWidget; }
 
     void Loaded() override;
@@ -230,7 +231,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
-    // Where the form-resource writer nests children.
+    /// Where the form-resource writer nests children.
     void GetChildren(const std::function<void(TComponent*)>& proc,
                      TComponent* root) const override {}
 
@@ -244,8 +245,8 @@ protected:
     virtual void TextChanged() {}
     virtual void BoundsChanged() {}
     virtual void VisibleChanging() {}
-    // The colour, font and 3-D look follow the parent's while the Parent...
-    // flags are set.
+    /// The colour, font and 3-D look follow the parent's while the Parent...
+    /// flags are set.
     void ParentColorChanged();
     void ParentFontChanged();
     void ParentCtl3DChanged();
@@ -289,7 +290,7 @@ public:
     Q_INVOKABLE explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
 
-    // The window: a Qt widget made by CreateWnd from CreateParams.
+    /// The window: a Qt widget made by CreateWnd from CreateParams.
     QWidget* Handle();
     QWidget* Widget() const override { return FWidget; }
     bool HandleAllocated() const { return !FWidget.isNull(); }
@@ -328,8 +329,8 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     TRect ClientRect() const override;
 
-    // Paints this control into `dc` at (x, y) with csPaintCopy set, as the
-    // grid hosting paints a control into rows where it is not live.
+    /// Paints this control into `dc` at (x, y) with csPaintCopy set, as the
+    /// grid hosting paints a control into rows where it is not live.
     void PaintTo(HDC dc, int x, int y);
 
     TNotifyEvent OnEnter;
@@ -338,26 +339,26 @@ public:
     TKeyPressEvent OnKeyPress;
     TKeyEvent OnKeyUp;
 
-    // The Qt event being translated into the current message, if any.
+    /// The Qt event being translated into the current message, if any.
     QEvent* CurrentEvent() const { return FCurrentEvent; }
-    // True while the left-button press that moved the focus into this window
-    // is handled. Qt moves the focus before the press arrives, where the
-    // classic library moved it in the press's own default handling, so a
-    // handler asking whether it had the focus before the click asks this.
+    /// True while the left-button press that moved the focus into this window
+    /// is handled. Qt moves the focus before the press arrives, where the
+    /// classic library moved it in the press's own default handling, so a
+    /// handler asking whether it had the focus before the click asks this.
     bool FocusCameWithPress() const { return FFocusCameWithPress; }
 
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();
     virtual void DestroyWnd();
-    // Makes the Qt widget for these parameters; windowed controls of another
-    // kind (edits, list boxes) return their own widget type.
+    /// Makes the Qt widget for these parameters; windowed controls of another
+    /// kind (edits, list boxes) return their own widget type.
     virtual QWidget* CreateWindowHandle(const TCreateParams& params);
-    // Called after the widget exists and has its geometry.
+    /// Called after the widget exists and has its geometry.
     virtual void CreateHandleDone() {}
-    // Called after a child window moved or was resized. A control whose
-    // client area is smaller than its window (a grid with scroll bars) clips
-    // the child to that area, as a window system clips child windows.
+    /// Called after a child window moved or was resized. A control whose
+    /// client area is smaller than its window (a grid with scroll bars) clips
+    /// the child to that area, as a window system clips child windows.
     virtual void ChildGeometryChanged(TWinControl*) {}
 
     virtual void KeyDown(WORD& key, TShiftState shift);
@@ -388,7 +389,7 @@ private:
     bool FAligning = false;
 };
 
-// A windowed control that paints itself on its Canvas in Paint().
+/// A windowed control that paints itself on its Canvas in Paint().
 class TCustomControl : public TWinControl {
     Q_OBJECT
 public:
@@ -404,8 +405,8 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-// A control without a window of its own in the classic library; here a light
-// widget that never takes the focus. Paints itself in Paint().
+/// A control without a window of its own in the classic library; here a light
+/// widget that never takes the focus. Paints itself in Paint().
 class TGraphicControl : public TControl {
     Q_OBJECT
 public:
@@ -421,13 +422,13 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-// The form a control sits on (its topmost parent that is a form), if any.
+/// The form a control sits on (its topmost parent that is a form), if any.
 TCustomForm* GetParentForm(const TControl* control);
-// The control that owns a widget, or nullptr.
+/// The control that owns a widget, or nullptr.
 TControl* FindControl(const QWidget* widget);
 TWinControl* FindWinControl(const QWidget* widget);
 
-// Shift state from Qt modifiers and buttons.
+/// Shift state from Qt modifiers and buttons.
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers,
                              Qt::MouseButtons buttons = Qt::NoButton);
 TShiftState KeyboardStateToShiftState();

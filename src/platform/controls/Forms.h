@@ -1,5 +1,6 @@
 #pragma once
-// Forms, the screen and the application object.
+/// @file
+/// Forms, the screen and the application object.
 
 #include "Controls.h"
 
@@ -57,7 +58,7 @@ public:
     Q_INVOKABLE explicit TCustomForm(TComponent* AOwner);
     ~TCustomForm() override;
 
-    // Reads the form's resource (":/forms/<name>.form" or a file path).
+    /// Reads the form's resource (":/forms/<name>.form" or a file path).
     void LoadFromResource(const String& path);
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -79,8 +80,8 @@ public:
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* control);
-    // Moves the focus record to `control`, sending CM_EXIT along the chain
-    // that loses it and CM_ENTER along the chain that gains it.
+    /// Moves the focus record to `control`, sending CM_EXIT along the chain
+    /// that loses it and CM_ENTER along the chain that gains it.
     bool SetFocusedControl(TWinControl* control);
     void ControlDestroyed(TWinControl* control);
     void FocusControl(TWinControl* control);
@@ -104,12 +105,12 @@ public:
 
     void WndProc(TMessage& message) override;
     void Loaded() override;
-    // OnDestroy runs here, while the form's handlers still exist.
+    /// OnDestroy runs here, while the form's handlers still exist.
     void BeforeDestruction() override { DoDestroy(); }
 
 protected:
-    // The component of this form named `name`, of class T; raises
-    // EComponentError when the form resource has no such component.
+    /// The component of this form named `name`, of class T; raises
+    /// EComponentError when the form resource has no such component.
     template <class T> T* Required(const char* name) const {
         auto* found = qobject_cast<T*>(FindComponent(QString::fromLatin1(name)));
         if (!found)
@@ -161,11 +162,11 @@ class TScreen : public TComponent {
     Q_OBJECT
 public:
     explicit TScreen(TComponent* AOwner);
-    // Cursor shapes by index; programs may install their own (index 18).
+    /// Cursor shapes by index; programs may install their own (index 18).
     QCursor CursorShape(TCursor index) const;
     void SetCursorShape(TCursor index, const QCursor& cursor);
     TCursor Cursor() const { return FCursor; }
-    // A cursor other than crDefault overrides every window's (the hourglass).
+    /// A cursor other than crDefault overrides every window's (the hourglass).
     void SetCursor(TCursor value);
     int Width() const;
     int Height() const;
@@ -175,10 +176,10 @@ public:
     TCustomForm* Forms(int index) const { return FForms.at(size_t(index)); }
     void AddForm(TCustomForm* form) { FForms.push_back(form); }
     void RemoveForm(TCustomForm* form);
-    // The window system activated `form`'s window. The form is activated
-    // (CM_ACTIVATE, and CM_DEACTIVATE to the form that had the activation)
-    // only when the activation comes from another form of the program: the
-    // return from a message box or from another program activates nothing.
+    /// The window system activated `form`'s window. The form is activated
+    /// (CM_ACTIVATE, and CM_DEACTIVATE to the form that had the activation)
+    /// only when the activation comes from another form of the program: the
+    /// return from a message box or from another program activates nothing.
     void FormWindowActivated(TCustomForm* form);
 
 private:
@@ -195,11 +196,11 @@ class TApplication : public TComponent {
 public:
     explicit TApplication(TComponent* AOwner);
     ~TApplication() override;
-    // Starts the application: the Qt application object for this process and
-    // the platform's registries.
+    /// Starts the application: the Qt application object for this process and
+    /// the platform's registries.
     void Initialize(int& argc, char** argv);
-    // Creates a form of class T owned by the application; the first one
-    // becomes the main form.
+    /// Creates a form of class T owned by the application; the first one
+    /// becomes the main form.
     template <class T> void CreateForm(T*& reference) {
         reference = new T(this);
         if (!FMainForm) FMainForm = reference;
@@ -210,13 +211,13 @@ public:
     bool Terminated() const { return FTerminated; }
     String ExeName() const;
     TCustomForm* MainForm() const { return FMainForm; }
-    // Shows the message of any exception except EAbort in a message box.
+    /// Shows the message of any exception except EAbort in a message box.
     void HandleException(const std::exception& e);
     void ShowException(const Exception& e);
     String Title() const { return FTitle; }
     void SetTitle(const String& value) { FTitle = value; }
 
-    // Tests can see the messages that would be shown instead of a blocking box.
+    /// Tests can see the messages that would be shown instead of a blocking box.
     std::function<void(const String&)> MessageSink;
     TExceptionEvent OnException;
 
@@ -229,5 +230,5 @@ private:
 
 TApplication* Application();
 TScreen* Screen();
-// Runs `step`; an exception becomes Application()->HandleException.
+/// Runs `step`; an exception becomes Application()->HandleException.
 void RunGuarded(const std::function<void()>& step);

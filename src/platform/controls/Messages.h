@@ -1,6 +1,7 @@
 #pragma once
-// Window messages with their classic numbers, and the message record that
-// travels through a control's WindowProc.
+/// @file
+/// Window messages with their classic numbers, and the message record that
+/// travels through a control's WindowProc.
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ constexpr LPARAM MakeLParam(int lo, int hi) {
 constexpr WPARAM MakeWParam(int lo, int hi) {
     return WPARAM(uint32_t((hi & 0xFFFF) << 16) | uint32_t(lo & 0xFFFF));
 }
-// Signed client coordinates packed into a mouse message's LParam.
+/// Signed client coordinates packed into a mouse message's LParam.
 constexpr int GetXLParam(LPARAM l) {
     return int16_t(l & 0xFFFF);
 }
@@ -39,7 +40,7 @@ constexpr int GetYLParam(LPARAM l) {
     return int16_t((l >> 16) & 0xFFFF);
 }
 
-// ---- Window messages ---------------------------------------------------------
+/// ---- Window messages ---------------------------------------------------------
 constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
                WM_SIZE = 0x0005, WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008,
                WM_ENABLE = 0x000A, WM_SETREDRAW = 0x000B, WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D,
@@ -60,7 +61,7 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
 constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE, WM_MOUSELAST = WM_MOUSEWHEEL;
 constexpr UINT WM_KEYFIRST = WM_KEYDOWN, WM_KEYLAST = 0x0108;
 
-// ---- Edit control messages ---------------------------------------------------
+/// ---- Edit control messages ---------------------------------------------------
 constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3,
                EM_SETRECTNP = 0x00B4, EM_SCROLLCARET = 0x00B7, EM_GETMODIFY = 0x00B8,
                EM_SETMODIFY = 0x00B9, EM_REPLACESEL = 0x00C2, EM_LIMITTEXT = 0x00C5,
@@ -69,11 +70,11 @@ constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_S
                EM_CHARFROMPOS = 0x00D7;
 constexpr UINT EC_LEFTMARGIN = 1, EC_RIGHTMARGIN = 2;
 
-// ---- Notification codes ------------------------------------------------------
+/// ---- Notification codes ------------------------------------------------------
 constexpr UINT BN_CLICKED = 0, EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300,
                EN_UPDATE = 0x0400;
 
-// ---- Control messages of the class library -----------------------------------
+/// ---- Control messages of the class library -----------------------------------
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOCUS = CM_BASE + 2,
                CM_LOSTFOCUS = CM_BASE + 3, CM_CANCELMODE = CM_BASE + 4, CM_DIALOGKEY = CM_BASE + 5,
@@ -91,19 +92,19 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOC
                CM_TABSTOPCHANGED = CM_BASE + 40, CM_CONTROLLISTCHANGE = CM_BASE + 44,
                CM_GETDATALINK = CM_BASE + 45, CM_CHILDKEY = CM_BASE + 46;
 
-// Messages reflected back to the control that caused them.
+/// Messages reflected back to the control that caused them.
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND, CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT,
                CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_CHAR = CN_BASE + WM_CHAR,
                CN_HSCROLL = CN_BASE + WM_HSCROLL, CN_VSCROLL = CN_BASE + WM_VSCROLL;
 
-// ---- Dialog codes ------------------------------------------------------------
+/// ---- Dialog codes ------------------------------------------------------------
 constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
                   DLGC_WANTMESSAGE = 0x0004, DLGC_HASSETSEL = 0x0008, DLGC_DEFPUSHBUTTON = 0x0010,
                   DLGC_UNDEFPUSHBUTTON = 0x0020, DLGC_RADIOBUTTON = 0x0040, DLGC_WANTCHARS = 0x0080,
                   DLGC_STATIC = 0x0100, DLGC_BUTTON = 0x2000;
 
-// ---- Virtual keys ------------------------------------------------------------
+/// ---- Virtual keys ------------------------------------------------------------
 constexpr WORD VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04,
                VK_BACK = 0x08, VK_TAB = 0x09, VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
                VK_CONTROL = 0x11, VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14,
@@ -115,38 +116,38 @@ constexpr WORD VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTO
                VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73,
                VK_F5 = 0x74, VK_F6 = 0x75, VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79,
                VK_F11 = 0x7A, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91;
-// The punctuation keys of a US keyboard, named by their unshifted characters.
+/// The punctuation keys of a US keyboard, named by their unshifted characters.
 constexpr WORD VK_OEM_1 = 0xBA /* ;: */, VK_OEM_PLUS = 0xBB /* =+ */, VK_OEM_COMMA = 0xBC /* ,< */,
                VK_OEM_MINUS = 0xBD /* -_ */, VK_OEM_PERIOD = 0xBE /* .> */,
                VK_OEM_2 = 0xBF /* /? */, VK_OEM_3 = 0xC0 /* `~ */, VK_OEM_4 = 0xDB /* [{ */,
                VK_OEM_5 = 0xDC /* \| */, VK_OEM_6 = 0xDD /* ]} */, VK_OEM_7 = 0xDE /* '" */;
 
-// ---- Scroll bars -------------------------------------------------------------
+/// ---- Scroll bars -------------------------------------------------------------
 constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
 constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
               SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7,
               SB_ENDSCROLL = 8;
 
-// ---- Mouse key flags ---------------------------------------------------------
+/// ---- Mouse key flags ---------------------------------------------------------
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
                  MK_MBUTTON = 0x0010;
 
-// ---- Window positions --------------------------------------------------------
+/// ---- Window positions --------------------------------------------------------
 constexpr UINT SWP_NOSIZE = 0x0001, SWP_NOMOVE = 0x0002, SWP_NOZORDER = 0x0004,
                SWP_NOREDRAW = 0x0008, SWP_NOACTIVATE = 0x0010, SWP_FRAMECHANGED = 0x0020,
                SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080, SWP_NOCOPYBITS = 0x0100,
                SWP_NOOWNERZORDER = 0x0200;
-// z-order targets for SetWindowPos
+/// z-order targets for SetWindowPos
 constexpr intptr_t HWND_TOP = 0, HWND_BOTTOM = 1, HWND_TOPMOST = -1, HWND_NOTOPMOST = -2;
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_SHOWNA = 8;
 
-// ---- System metrics ----------------------------------------------------------
+/// ---- System metrics ----------------------------------------------------------
 constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3,
               SM_CYCAPTION = 4, SM_CXBORDER = 5, SM_CYBORDER = 6, SM_CXDLGFRAME = 7,
               SM_CYDLGFRAME = 8, SM_CYVTHUMB = 9, SM_CXHTHUMB = 10, SM_CXICON = 11, SM_CYICON = 12,
               SM_CXCURSOR = 13, SM_CYCURSOR = 14, SM_CYMENU = 15, SM_CYVSCROLL = 20,
               SM_CXHSCROLL = 21, SM_CXFRAME = 32, SM_CYFRAME = 33, SM_CXEDGE = 45, SM_CYEDGE = 46;
 
-// ---- Hit tests ---------------------------------------------------------------
+/// ---- Hit tests ---------------------------------------------------------------
 constexpr LRESULT HTNOWHERE = 0, HTCLIENT = 1;

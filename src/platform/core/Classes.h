@@ -1,6 +1,7 @@
 #pragma once
-// The object model: TObject, TPersistent, TComponent with ownership,
-// notifications and loading state, and the string lists.
+/// @file
+/// The object model: TObject, TPersistent, TComponent with ownership,
+/// notifications and loading state, and the string lists.
 
 #include "Events.h"
 #include "Sets.h"
@@ -29,7 +30,7 @@ enum TOperation { opInsert, opRemove };
 Q_ENUM_NS(TOperation)
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 Q_ENUM_NS(TDuplicates)
-// Horizontal alignment of text, shared by controls and fields.
+/// Horizontal alignment of text, shared by controls and fields.
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 Q_ENUM_NS(TAlignment)
 } // namespace Classes
@@ -41,7 +42,7 @@ class TObject : public QObject {
     Q_OBJECT
 public:
     TObject() = default;
-    // The run-time class name, compared as text by the controls.
+    /// The run-time class name, compared as text by the controls.
     String ClassName() const { return QString::fromLatin1(metaObject()->className()); }
     bool InheritsFrom(const char* className) const { return inherits(className); }
 };
@@ -53,11 +54,11 @@ class TPersistent : public TObject {
     Q_OBJECT
 public:
     TPersistent() = default;
-    // Copies `source` into this object; raises EConvertError when the classes
-    // do not know each other.
+    /// Copies `source` into this object; raises EConvertError when the classes
+    /// do not know each other.
     virtual void Assign(TPersistent* source);
 
-    // Published events of this object, in declaration order.
+    /// Published events of this object, in declaration order.
     struct PublishedEvent {
         const char* Name;
         TEventBase* Event;
@@ -65,10 +66,10 @@ public:
     const std::vector<PublishedEvent>& PublishedEvents() const { return FEvents; }
     TEventBase* FindEvent(const String& name) const;
 
-    // Properties that are not Qt properties (a string list's "Strings"):
-    // the form reader hands them here; return false when the name is unknown.
+    /// Properties that are not Qt properties (a string list's "Strings"):
+    /// the form reader hands them here; return false when the name is unknown.
     virtual bool ReadSpecialProperty(const String& name, const QVariant& value, String& error);
-    // The writer asks for them: name and value pairs in stream form.
+    /// The writer asks for them: name and value pairs in stream form.
     virtual void WriteSpecialProperties(std::vector<std::pair<String, QVariant>>& out) const;
 
 protected:
@@ -107,31 +108,31 @@ public:
     void RemoveComponent(TComponent* component);
     void DestroyComponents();
     void Destroying();
-    // Runs while the object is still whole, before its destructors: Free and
-    // the owner's DestroyComponents call it (a form's OnDestroy runs here).
+    /// Runs while the object is still whole, before its destructors: Free and
+    /// the owner's DestroyComponents call it (a form's OnDestroy runs here).
     virtual void BeforeDestruction() {}
 
-    // `component` asks to be told (Notification with opRemove) when this one
-    // is destroyed, although it is not this one's owner.
+    /// `component` asks to be told (Notification with opRemove) when this one
+    /// is destroyed, although it is not this one's owner.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
-    // Called when a component is inserted into or removed from the owner,
-    // and on free notification.
+    /// Called when a component is inserted into or removed from the owner,
+    /// and on free notification.
     virtual void Notification(TComponent* component, TOperation operation);
-    // Called by the form reader after all components have been read.
+    /// Called by the form reader after all components have been read.
     virtual void Loaded();
 
-    // The component that a form resource nests this one under (a control's
-    // parent). The reader calls SetParentComponent with the enclosing object.
+    /// The component that a form resource nests this one under (a control's
+    /// parent). The reader calls SetParentComponent with the enclosing object.
     virtual bool HasParent() const { return false; }
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent* parent) {}
-    // The components the writer nests under this one, for a form `root`.
+    /// The components the writer nests under this one, for a form `root`.
     virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const;
 
-    // Raised by SetName for a name that is not an identifier or that another
-    // component of the same owner has.
+    /// Raised by SetName for a name that is not an identifier or that another
+    /// component of the same owner has.
     void ValidateRename(TComponent* component, const String& currentName, const String& newName);
 
 private:
@@ -147,7 +148,7 @@ private:
     TComponentState FComponentState;
 };
 
-// Destroys a component the classic way: BeforeDestruction, then delete.
+/// Destroys a component the classic way: BeforeDestruction, then delete.
 void Free(TComponent* component);
 
 // ---- String lists -------------------------------------------------------------
@@ -182,7 +183,7 @@ public:
     String Values(const String& name) const;
     void SetValue(const String& name, const String& value);
 
-    // Lines joined with line breaks (each line ends with one).
+    /// Lines joined with line breaks (each line ends with one).
     String Text() const;
     void SetText(const String& text);
     String CommaText() const;
@@ -200,7 +201,7 @@ public:
     void WriteSpecialProperties(std::vector<std::pair<String, QVariant>>& out) const override;
 
 protected:
-    // Tells subclasses when a batch of changes begins or ends.
+    /// Tells subclasses when a batch of changes begins or ends.
     virtual void SetUpdateState(bool updating) {}
     void CheckIndex(int index, int limit) const;
 
@@ -226,8 +227,8 @@ public:
     int IndexOf(const String& s) const override;
     void Exchange(int index1, int index2) override;
 
-    // Binary search of a sorted list: true when found; `index` is where the
-    // string is or would be inserted.
+    /// Binary search of a sorted list: true when found; `index` is where the
+    /// string is or would be inserted.
     bool Find(const String& s, int& index) const;
     void Sort();
     void CustomSort(const std::function<int(TStringList*, int, int)>& compare);

@@ -1,7 +1,8 @@
 #pragma once
-// Events: method pointers that a form resource binds by the handler's name.
-// A handler is a Q_INVOKABLE member of the form with the event's parameters;
-// code may also assign any callable.
+/// @file
+/// Events: method pointers that a form resource binds by the handler's name.
+/// A handler is a Q_INVOKABLE member of the form with the event's parameters;
+/// code may also assign any callable.
 
 #include "SysUtils.h"
 
@@ -14,13 +15,13 @@
 class TEventBase {
 public:
     virtual ~TEventBase() = default;
-    // Binds the event to the Q_INVOKABLE method `handlerName` of `target`.
-    // Returns false with a reason when there is no such method or its
-    // parameters do not fit the event.
+    /// Binds the event to the Q_INVOKABLE method `handlerName` of `target`.
+    /// Returns false with a reason when there is no such method or its
+    /// parameters do not fit the event.
     virtual bool BindHandler(QObject* target, const String& handlerName, String& error) = 0;
     virtual void Clear() = 0;
     virtual bool Assigned() const = 0;
-    // The name of the handler bound from a form resource; empty otherwise.
+    /// The name of the handler bound from a form resource; empty otherwise.
     const String& HandlerName() const { return FHandlerName; }
 
 protected:
@@ -49,7 +50,7 @@ public:
         return *this;
     }
 
-    // Binds to a member function of an object, as `OnClick = {this, &TForm1::Click}` would.
+    /// Binds to a member function of an object, as `OnClick = {this, &TForm1::Click}` would.
     template <class C> void Bind(C* object, void (C::*method)(Args...)) {
         FFunction = [object, method](Args... args) {
             (object->*method)(std::forward<Args>(args)...);
@@ -95,8 +96,8 @@ public:
     }
 
 private:
-    // The handler's parameters must name the event's types; an in-out
-    // parameter (`bool& Accept`) must be a reference there too.
+    /// The handler's parameters must name the event's types; an in-out
+    /// parameter (`bool& Accept`) must be a reference there too.
     static bool ParametersFit(const QMetaMethod& m) {
         const QMetaType expected[] = {QMetaType::fromType<std::remove_cvref_t<Args>>()...,
                                       QMetaType()};
@@ -116,8 +117,8 @@ private:
     template <class A> static constexpr bool IsOutParam() {
         return std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
     }
-    // A handler may take a base class pointer (`TObject* Sender`) where the
-    // event passes a more derived one.
+    /// A handler may take a base class pointer (`TObject* Sender`) where the
+    /// event passes a more derived one.
     static bool SamePointerFamily(QMetaType handler, QMetaType event) {
         return (handler.flags() & QMetaType::PointerToQObject) &&
                (event.flags() & QMetaType::PointerToQObject) && handler.metaObject() &&

@@ -1,14 +1,15 @@
 #pragma once
-// A set of enumeration values, as the classic library has them: one bit per
-// ordinal. Published set properties stream as "[a, b]".
+/// @file
+/// A set of enumeration values, as the classic library has them: one bit per
+/// ordinal. Published set properties stream as "[a, b]".
 
 #include <QMetaEnum>
 #include <QMetaType>
 #include <cstdint>
 #include <initializer_list>
 
-// Common layout of every TSet<E>, so the form reader and writer can handle a
-// set property without knowing its element type.
+/// Common layout of every TSet<E>, so the form reader and writer can handle a
+/// set property without knowing its element type.
 struct TSetBits {
     uint64_t Bits = 0;
 };
@@ -48,8 +49,8 @@ public:
     bool operator!=(const TSet& o) const { return Bits != o.Bits; }
 };
 
-// Makes a set type known to the form reader and writer: the property's type
-// is TSet<E> and its members are named by E's Q_ENUM keys.
+/// Makes a set type known to the form reader and writer: the property's type
+/// is TSet<E> and its members are named by E's Q_ENUM keys.
 void RegisterSetTypeInfo(QMetaType setType, QMetaEnum elements);
 QMetaEnum SetElementEnum(QMetaType setType); // invalid when not a registered set
 

@@ -1,7 +1,8 @@
 #pragma once
-// TStream: the classic stream, as a Qt device so that pictures and other
-// readers take it directly. A subclass says how to read at a position and how
-// big it is; Read, Write, Seek and the device calls share one position.
+/// @file
+/// TStream: the classic stream, as a Qt device so that pictures and other
+/// readers take it directly. A subclass says how to read at a position and how
+/// big it is; Read, Write, Seek and the device calls share one position.
 
 #include <QIODevice>
 #include <algorithm>
@@ -13,7 +14,7 @@ class TStream : public QIODevice {
 public:
     TStream() = default;
 
-    // Bytes read into `buffer`; 0 at or past the end.
+    /// Bytes read into `buffer`; 0 at or past the end.
     int64_t Read(void* buffer, int64_t count) {
         const qint64 n = read(static_cast<char*>(buffer), count);
         return std::max<qint64>(n, 0);
@@ -22,7 +23,7 @@ public:
         const qint64 n = write(static_cast<const char*>(buffer), count);
         return std::max<qint64>(n, 0);
     }
-    // The new position; seeking past the end is allowed (reads there give 0).
+    /// The new position; seeking past the end is allowed (reads there give 0).
     int64_t Seek(int64_t offset, TSeekOrigin origin) {
         const int64_t base = origin == soFromBeginning ? 0
                              : origin == soFromCurrent ? pos()
@@ -37,8 +38,8 @@ public:
     qint64 size() const override { return GetSize(); }
 
 protected:
-    // Opens the device for reading, unbuffered so that the position is the
-    // stream's own.
+    /// Opens the device for reading, unbuffered so that the position is the
+    /// stream's own.
     void OpenForReading() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     virtual int64_t ReadAt(int64_t position, char* buffer, int64_t count) = 0;
     virtual int64_t WriteAt(int64_t, const char*, int64_t) { return 0; }

@@ -1,5 +1,6 @@
 #pragma once
-// The classic string type, string helpers and exception classes.
+/// @file
+/// The classic string type, string helpers and exception classes.
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,7 @@ private:
         const char* ClassName() const override { return #Name; }                                   \
     };
 
-// The silent exception: the application's handler shows nothing for it.
+/// The silent exception: the application's handler shows nothing for it.
 CELLARIS_EXCEPTION(EAbort, Exception)
 CELLARIS_EXCEPTION(EInvalidOperation, Exception)
 CELLARIS_EXCEPTION(EConvertError, Exception)
@@ -45,8 +46,8 @@ CELLARIS_EXCEPTION(EPropertyError, Exception)
 CELLARIS_EXCEPTION(EResNotFound, Exception)
 CELLARIS_EXCEPTION(EDatabaseError, Exception)
 
-// A database engine failure: the message plus the engine's error codes, the
-// most specific first.
+/// A database engine failure: the message plus the engine's error codes, the
+/// most specific first.
 class EDBEngineError : public EDatabaseError {
 public:
     EDBEngineError(const String& message, std::vector<int> errorCodes)
@@ -60,7 +61,7 @@ private:
     std::vector<int> FErrors;
 };
 
-// Raises EAbort.
+/// Raises EAbort.
 [[noreturn]] void Abort();
 
 // ---- Conversions --------------------------------------------------------------
@@ -75,7 +76,7 @@ bool TryStrToInt(const String& text, int& value);
 bool TryStrToFloat(const String& text, double& value);
 String IntToHex(long long value, int digits);
 
-// printf-style formatting of the classic "%d %s %.2d %x %f" directives.
+/// printf-style formatting of the classic "%d %s %.2d %x %f" directives.
 struct FormatArg {
     enum Kind { Int, Float, Text } kind;
     long long i = 0;
@@ -109,14 +110,14 @@ String TrimRight(const String& s);
 
 // ---- Files --------------------------------------------------------------------
 
-// The directory part of a path, with its trailing separator kept.
+/// The directory part of a path, with its trailing separator kept.
 String ExtractFilePath(const String& fileName);
 String ExtractFileName(const String& fileName);
 String IncludeTrailingPathDelimiter(const String& path);
 bool DirectoryExists(const String& path);
 bool FileExists(const String& path);
 
-// Converts for the few places that talk to C APIs.
+/// Converts for the few places that talk to C APIs.
 inline std::string ToStd(const String& s) {
     return s.toStdString();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The dataset model: datasets with states and a window of record buffers,
-// fields, data sources and data links.
+/// @file
+/// The dataset model: datasets with states and a window of record buffers,
+/// fields, data sources and data links.
 
 #include "Classes.h"
 #include "DBEngine.h"
@@ -42,9 +43,9 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-// One record of the dataset's window: the engine's record (stored values of
-// the data fields and the record's identity) and the calculated values.
-// Buffers are plain values: copy one to keep a record.
+/// One record of the dataset's window: the engine's record (stored values of
+/// the data fields and the record's identity) and the calculated values.
+/// Buffers are plain values: copy one to keep a record.
 struct TRecordBuffer {
     DBEngine::TEngineRecord Rec;
     std::vector<QVariant> Calc;
@@ -71,7 +72,7 @@ class TField : public TComponent {
     Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taLeftJustify")
     Q_PROPERTY(bool Calculated READ Calculated WRITE SetCalculated STORED false)
-    // The published values are the ones set; unset they follow FieldName and the field's type.
+    /// The published values are the ones set; unset they follow FieldName and the field's type.
     Q_PROPERTY(QString DisplayLabel READ StoredDisplayLabel WRITE SetDisplayLabel)
     Q_PROPERTY(int DisplayWidth READ StoredDisplayWidth WRITE SetDisplayWidth)
     Q_CLASSINFO("default:DisplayWidth", "-1")
@@ -141,16 +142,16 @@ public:
     QVariant Value() const { return AsVariant(); }
     void SetValue(const QVariant& value) { SetAsVariant(value); }
 
-    // The text shown (DisplayText) or edited (Text); OnGetText decides when assigned.
+    /// The text shown (DisplayText) or edited (Text); OnGetText decides when assigned.
     String DisplayText() const;
     String Text() const;
     void SetText(const String& value); // through OnSetText when assigned
 
-    // Moves the focus to the control that edits this field.
+    /// Moves the focus to the control that edits this field.
     void FocusControl();
-    // Raises when the record cannot be written with this field's value.
+    /// Raises when the record cannot be written with this field's value.
     void Validate();
-    // The field's value in a record buffer other than the active one.
+    /// The field's value in a record buffer other than the active one.
     QVariant ValueOf(const TRecordBuffer& buffer) const;
 
     TFieldNotifyEvent OnChange;
@@ -162,7 +163,7 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
 
-    // The dataset binds its data fields to the schema on open.
+    /// The dataset binds its data fields to the schema on open.
     void Bind(int fieldNo, TFieldType type, int calcIndex);
     int CalcIndex() const { return FCalcIndex; }
 
@@ -170,11 +171,11 @@ protected:
     virtual String GetAsString() const;
     virtual void SetAsStringValue(const String& value);
     virtual String GetText(bool display) const;
-    // The value in its stored form (see DBEngine::ToStorage), from the active buffer.
+    /// The value in its stored form (see DBEngine::ToStorage), from the active buffer.
     QVariant GetStored() const;
     void SetStored(const QVariant& stored);
-    // Converts a presented value to its stored form; raises the classic
-    // conversion errors for values that do not fit.
+    /// Converts a presented value to its stored form; raises the classic
+    /// conversion errors for values that do not fit.
     virtual QVariant Convert(const QVariant& value) const;
     virtual int DefaultWidth() const { return 10; }
     [[noreturn]] void ConvertFailed(const String& text, const char* typeName) const;
@@ -315,7 +316,7 @@ public:
 protected:
     QVariant Convert(const QVariant& value) const override;
     String GetText(bool display) const override;
-    // As many characters as the longest text the field shows.
+    /// As many characters as the longest text the field shows.
     int DefaultWidth() const override;
     String FDisplayFormat;
 
@@ -343,7 +344,7 @@ public:
     Q_INVOKABLE explicit TBlobField(TComponent* AOwner);
     QByteArray AsBytes() const;
     void SetAsBytes(const QByteArray& value);
-    // The value as the engine holds it for the current record, not the edit buffer.
+    /// The value as the engine holds it for the current record, not the edit buffer.
     QByteArray StoredBytes() const;
 
 protected:
@@ -409,11 +410,11 @@ public:
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     virtual qint64 RecordCount();
-    // Whether the dataset knows the number of its active record and its
-    // record count without walking its records (a query result does; a
-    // table walked by keyset seeks does not).
+    /// Whether the dataset knows the number of its active record and its
+    /// record count without walking its records (a query result does; a
+    /// table walked by keyset seeks does not).
     virtual bool IsSequenced() { return false; }
-    // The 1-based number of the active record, or -1 when not known.
+    /// The 1-based number of the active record, or -1 when not known.
     virtual int RecNo() { return -1; }
     void Refresh();
     void Resync(TResyncModes mode);
@@ -453,12 +454,12 @@ public:
 
     // Search and filter.
     bool Locate(const String& keyFields, const QVariant& keyValues, TLocateOptions options);
-    // Moves to the first record, in the dataset's order, for which `matches`
-    // holds while the fields read that record: from the first record, or
-    // from the current one (included). Records are read in pages, not one
-    // Next at a time; without a match the dataset stays where it was. A
-    // prefilter lets the engine skip rows that cannot match; `matches`
-    // still decides every row it reads.
+    /// Moves to the first record, in the dataset's order, for which `matches`
+    /// holds while the fields read that record: from the first record, or
+    /// from the current one (included). Records are read in pages, not one
+    /// Next at a time; without a match the dataset stays where it was. A
+    /// prefilter lets the engine skip rows that cannot match; `matches`
+    /// still decides every row it reads.
     bool LocateRecord(const std::function<bool()>& matches, bool fromFirst,
                       const DBEngine::TTextPrefilter* prefilter = nullptr);
     const String& Filter() const { return FFilterText; }
@@ -466,7 +467,7 @@ public:
     bool Filtered() const { return FFiltered; }
     void SetFiltered(bool value);
 
-    // The record window shared by the data links.
+    /// The record window shared by the data links.
     int BufferCount() const { return FBufferCount; }
     int ActiveRecord() const { return FActiveRecord; }
     void SetActiveRecord(int value);
@@ -486,43 +487,43 @@ public:
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
     void Loaded() override;
 
-    // Used by fields and links.
+    /// Used by fields and links.
     void DataEvent(TDataEvent event, qintptr info);
     void SetFieldStored(TField* field, const QVariant& stored);
     QVariant FieldStored(const TField* field) const;
 
 protected:
-    // What a concrete dataset supplies: its engine cursor.
+    /// What a concrete dataset supplies: its engine cursor.
     virtual std::unique_ptr<DBEngine::TCursor> CreateCursor() = 0;
     virtual void CursorOpened() {}
     virtual void CursorClosing() {}
-    // The record buffer fields read from (the key buffer in dsSetKey ...).
+    /// The record buffer fields read from (the key buffer in dsSetKey ...).
     virtual TRecordBuffer* CurrentBuffer() const;
 
     void CheckActive() const;
     void CheckInactive() const;
     [[noreturn]] void DatabaseError(const String& message) const;
     void SetState(TDataSetState value);
-    // Rebuilds the window around `center` (kept at `index` when possible).
+    /// Rebuilds the window around `center` (kept at `index` when possible).
     void FillWindowAround(const DBEngine::TEngineRecord& center, int index);
-    // As FillWindowAround, or around the nearest visible record when `record`
-    // is gone, filtered out or out of range.
+    /// As FillWindowAround, or around the nearest visible record when `record`
+    /// is gone, filtered out or out of range.
     void PositionNear(const DBEngine::TEngineRecord& record, int index);
     void ClearWindow();
-    // Re-reads the data from the engine (a query runs again).
+    /// Re-reads the data from the engine (a query runs again).
     virtual void InternalRefresh() {}
     void OpenFromCursor(); // (re)reads the first page after the cursor changed
-    // Replaces the engine cursor (a query runs again), keeping the position
-    // it was on for a following Resync.
+    /// Replaces the engine cursor (a query runs again), keeping the position
+    /// it was on for a following Resync.
     void ReopenCursor();
-    // Calls `fn` with the fields reading from `buffer`, in `state`.
+    /// Calls `fn` with the fields reading from `buffer`, in `state`.
     int CallWithBuffer(TRecordBuffer* buffer, TDataSetState state, const std::function<int()>& fn);
     void ReadFirstPage();
     void CalculateFields(TRecordBuffer& buffer);
     void InstallCursorFilter();
     bool RecordAccepted(const DBEngine::TEngineRecord& record);
     void DoAfterScroll();
-    // Runs `fn` with the fields reading from `buffer`, in `state`.
+    /// Runs `fn` with the fields reading from `buffer`, in `state`.
     template <class F> auto WithBuffer(TRecordBuffer* buffer, TDataSetState state, F&& fn);
 
     std::unique_ptr<DBEngine::TCursor> FCursor;
@@ -583,7 +584,7 @@ public:
     void SetReadOnly(bool value);
     int BufferCount() const { return FBufferCount; }
     void SetBufferCount(int value);
-    // The link's window over the dataset's buffers.
+    /// The link's window over the dataset's buffers.
     int ActiveRecord() const;
     void SetActiveRecord(int value);
     int RecordCount() const;
@@ -630,19 +631,19 @@ public:
     TComponent* Control() const { return FControl; }
     void SetControl(TComponent* value) { FControl = value; }
     bool CanModify() const;
-    // Editing, and the field can be changed.
+    /// Editing, and the field can be changed.
     bool Editing() const { return FFieldEditing; }
-    // Marks the control's value as changed: UpdateData will write it.
+    /// Marks the control's value as changed: UpdateData will write it.
     void Modified() { FModified = true; }
     bool IsModified() const { return FModified; }
-    // Gives the control the field's value again, dropping its change.
+    /// Gives the control the field's value again, dropping its change.
     void Reset();
 
     TNotifyEvent OnDataChange;
     TNotifyEvent OnEditingChange;
     TNotifyEvent OnUpdateData;
     TNotifyEvent OnActiveChange;
-    // The field asked for the focus (TField::FocusControl) and this link's control should take it.
+    /// The field asked for the focus (TField::FocusControl) and this link's control should take it.
     TNotifyEvent OnFocusRequest;
 
 protected:
@@ -709,5 +710,5 @@ private:
     TDataSetState FState = dsInactive;
 };
 
-// Registers every component class of the data access units for form resources.
+/// Registers every component class of the data access units for form resources.
 void RegisterDBClasses();

@@ -1,5 +1,6 @@
 #pragma once
-// Tables and queries on the database engine.
+/// @file
+/// Tables and queries on the database engine.
 
 #include "DB.h"
 
@@ -68,9 +69,9 @@ public:
     TParam* ParamByName(const String& name) const; // EDatabaseError when missing
     TParam* CreateParam(TFieldType type, const String& name);
     void Clear() { FItems.clear(); }
-    // Copies names, types and values.
+    /// Copies names, types and values.
     void Assign(const TParams& source);
-    // Keeps the values of parameters whose names stay.
+    /// Keeps the values of parameters whose names stay.
     void Rebuild(const QStringList& names);
 
 private:
@@ -96,8 +97,8 @@ private:
     TTable* FTable;
 };
 
-// A record filter callback on a table's cursor: the dataset's fields read
-// the candidate record (`buffer`) while it runs. Non-zero accepts.
+/// A record filter callback on a table's cursor: the dataset's fields read
+/// the candidate record (`buffer`) while it runs. Non-zero accepts.
 using TRecordFilterCallback =
     std::function<int(void* clientData, TRecordBuffer* buffer, qint64 physRecNo)>;
 
@@ -130,7 +131,7 @@ public:
     bool CachedUpdates() const { return FCachedUpdates; }
     void SetCachedUpdates(bool value) { FCachedUpdates = value; }
 
-    // Indexes: by name or by the fields they lead with; setting one clears the other.
+    /// Indexes: by name or by the fields they lead with; setting one clears the other.
     const String& IndexName() const { return FIndexName; }
     void SetIndexName(const String& value);
     const String& IndexFieldNames() const { return FIndexFieldNames; }
@@ -140,8 +141,8 @@ public:
     TIndexDefs& IndexDefs();
     void GetIndexNames(TStrings* list);
 
-    // Master-detail: the detail shows the records whose leading index fields
-    // equal the master's MasterFields.
+    /// Master-detail: the detail shows the records whose leading index fields
+    /// equal the master's MasterFields.
     TDataSource* MasterSource() const { return FMasterLink.DataSource(); }
     void SetMasterSource(TDataSource* value);
     const String& MasterFields() const { return FMasterFields; }
@@ -167,30 +168,30 @@ public:
     void ApplyRange();
     void CancelRange();
     void SetRange(const QVariantList& startValues, const QVariantList& endValues);
-    // Key fields of the applied range start (0: no range).
+    /// Key fields of the applied range start (0: no range).
     int RangeStartFieldCount() const { return int(FRangeStartKey.size()); }
     bool HasRange() const { return RangeStartFieldCount() > 0 || !FRangeEndKey.empty(); }
-    // Takes the range off the engine cursor only (the range buffers stay).
+    /// Takes the range off the engine cursor only (the range buffers stay).
     void ResetCursorRange();
 
-    // Moves to the record another table component over the same table is on.
+    /// Moves to the record another table component over the same table is on.
     void GotoCurrent(TTable* table);
 
-    // The engine cursor's record filters with callbacks.
+    /// The engine cursor's record filters with callbacks.
     DBEngine::TFilterHandle AddRecordFilter(void* clientData, int priority,
                                             TRecordFilterCallback callback);
     void ActivateRecordFilter(DBEngine::TFilterHandle handle, bool active);
     void DropRecordFilter(DBEngine::TFilterHandle handle);
-    // Sets the engine cursor before its first record.
+    /// Sets the engine cursor before its first record.
     void SetToBegin();
-    // Puts the engine cursor on the record whose index key equals the key in
-    // `buffer`; raises EDBEngineError (ecRecordNotFound) when there is none.
+    /// Puts the engine cursor on the record whose index key equals the key in
+    /// `buffer`; raises EDBEngineError (ecRecordNotFound) when there is none.
     void GetRecordForKey(const TRecordBuffer& buffer);
-    // The committed value of a field of the current record (not the edit buffer).
+    /// The committed value of a field of the current record (not the edit buffer).
     QVariant ReadStoredValue(TField* field);
 
-    // Creates the table from field and index descriptions, and the
-    // database file of the folder when it has none.
+    /// Creates the table from field and index descriptions, and the
+    /// database file of the folder when it has none.
     static void CreateTable(const String& databaseName, const DBEngine::TTableSchema& schema);
 
     void MasterChanged();
@@ -286,19 +287,19 @@ public:
     void SetParamCheck(bool value) { FParamCheck = value; }
     TDataSource* DataSource() const { return FDataLink.DataSource(); }
     void SetDataSource(TDataSource* value);
-    // Whether the open result can be edited (a live single-table select).
+    /// Whether the open result can be edited (a live single-table select).
     bool CanModifyResult() const { return CanModify(); }
 
     void Prepare();
     void UnPrepare();
     bool Prepared() const { return FPrepared; }
-    // Runs a statement that returns no rows; returns the rows it changed.
+    /// Runs a statement that returns no rows; returns the rows it changed.
     int ExecSQL();
     int RowsAffected() const { return FRowsAffected; }
 
     void ParamsChangedByMaster();
 
-    // A read-only, bidirectional, unfiltered result numbers its rows.
+    /// A read-only, bidirectional, unfiltered result numbers its rows.
     bool IsSequenced() override;
     int RecNo() override;
 

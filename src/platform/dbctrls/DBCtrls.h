@@ -1,8 +1,9 @@
 #pragma once
-// The data-aware standard controls: an edit, a memo, an image and a check box
-// that show and edit one field of the current record, and the navigator that
-// moves through a dataset and edits it. Each answers CM_GETDATALINK with its
-// data link.
+/// @file
+/// The data-aware standard controls: an edit, a memo, an image and a check box
+/// that show and edit one field of the current record, and the navigator that
+/// moves through a dataset and edits it. Each answers CM_GETDATALINK with its
+/// data link.
 
 #include "DBGrids.h"
 #include "Edit.h"
@@ -109,8 +110,8 @@ public:
     TFieldDataLink* DataLink() { return &FDataLink; }
     QPlainTextEdit* Memo() const { return TextEdit(); }
 
-    // Reads the field's text into the memo (without AutoDisplay the memo
-    // stays empty until this, a double click or Enter).
+    /// Reads the field's text into the memo (without AutoDisplay the memo
+    /// stays empty until this, a double click or Enter).
     void LoadMemo();
     bool MemoLoaded() const { return FMemoLoaded; }
 
@@ -187,8 +188,8 @@ public:
     void SetBorderStyle(TBorderStyle value);
     TFieldDataLink* DataLink() { return &FDataLink; }
 
-    // Reads the field's picture (without AutoDisplay the control shows the
-    // field's name until this, a double click or Enter).
+    /// Reads the field's picture (without AutoDisplay the control shows the
+    /// field's name until this, a double click or Enter).
     void LoadPicture();
     bool PictureLoaded() const { return FPictureLoaded; }
     void CopyToClipboard();
@@ -203,14 +204,14 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
-    // Where a picture of this size is drawn inside `client`.
+    /// Where a picture of this size is drawn inside `client`.
     TRect PictureRect(const TRect& client, int width, int height) const;
 
 private:
     void DataChange();
     void UpdateData();
     void PictureChanged();
-    // Loads `bytes` into `picture`; an unreadable image leaves it empty.
+    /// Loads `bytes` into `picture`; an unreadable image leaves it empty.
     static void LoadBytes(TPicture* picture, const QByteArray& bytes);
 
     TFieldDataLink FDataLink;
@@ -257,13 +258,13 @@ public:
     TField* Field() const { return FDataLink.Field(); }
     bool ReadOnly() const { return FDataLink.ReadOnly(); }
     void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
-    // Several accepted texts may be given, separated by ';'; the first is written.
+    /// Several accepted texts may be given, separated by ';'; the first is written.
     const String& ValueChecked() const { return FValueChecked; }
     void SetValueChecked(const String& value);
     const String& ValueUnchecked() const { return FValueUnchecked; }
     void SetValueUnchecked(const String& value);
-    // The state follows the field: AllowGrayed only adds grayed to the
-    // clicks, and grayed from code leaves AllowGrayed as it is.
+    /// The state follows the field: AllowGrayed only adds grayed to the
+    /// clicks, and grayed from code leaves AllowGrayed as it is.
     void SetAllowGrayed(bool value) { StoreAllowGrayed(value); }
     void SetState(TCheckBoxState value);
     TFieldDataLink* DataLink() { return &FDataLink; }
@@ -271,11 +272,11 @@ public:
     void WndProc(TMessage& message) override;
 
 protected:
-    // A click: the next state, with the dataset put into edit state.
+    /// A click: the next state, with the dataset put into edit state.
     void Toggle() override;
     void KeyPress(QChar& key) override;
     void Notification(TComponent* component, TOperation operation) override;
-    // The state the field's value in the current record stands for.
+    /// The state the field's value in the current record stands for.
     TCheckBoxState GetFieldState() const;
     void PaintCopy(HDC dc);
 
@@ -313,7 +314,7 @@ using TNavClickEvent = TEvent<TObject*, TNavigateBtn>;
 
 class TDBNavigator;
 
-// One button of the navigator, drawn as a push button with its glyph.
+/// One button of the navigator, drawn as a push button with its glyph.
 class TNavButton : public TGraphicControl {
     Q_OBJECT
 public:
@@ -373,12 +374,12 @@ public:
     TNavButton* Buttons(TNavigateBtn index) const { return FButtons[size_t(index)]; }
     TDataLink* DataLink() { return &FDataLink; }
 
-    // Does what the button `index` stands for, as a click on it does.
+    /// Does what the button `index` stands for, as a click on it does.
     virtual void BtnClick(TNavigateBtn index);
 
     void WndProc(TMessage& message) override;
 
-    // Told before the navigator acts and after (for a button that did act).
+    /// Told before the navigator acts and after (for a button that did act).
     TNavClickEvent BeforeAction;
     TNavClickEvent OnNavClick;
 
@@ -399,5 +400,5 @@ private:
     std::vector<TNavButton*> FButtons;
 };
 
-// Registers the data grid and the data-aware controls for form resources.
+/// Registers the data grid and the data-aware controls for form resources.
 void RegisterDBCtrlsClasses();

@@ -1,9 +1,10 @@
 #pragma once
-// The data grid: one row per record of the data link's window over a
-// dataset, one column per field, a title row with the fields' labels and an
-// indicator column that marks the current record and its state. It never
-// reads more records than it shows: its data link's buffer count is the
-// number of rows that fit.
+/// @file
+/// The data grid: one row per record of the data link's window over a
+/// dataset, one column per field, a title row with the fields' labels and an
+/// indicator column that marks the current record and its state. It never
+/// reads more records than it shows: its data link's buffer count is the
+/// number of rows that fit.
 
 #include "DB.h"
 #include "Grids.h"
@@ -13,10 +14,10 @@
 
 class TCustomDBGrid;
 
-// Points `link` at `source` and has `control` told when that source goes
-// away (the control then detaches, see DataSourceRemoved).
+/// Points `link` at `source` and has `control` told when that source goes
+/// away (the control then detaches, see DataSourceRemoved).
 void AttachDataSource(TComponent* control, TDataLink& link, TDataSource* source);
-// Whether `component` leaving (`operation`) is the data source of `link`.
+/// Whether `component` leaving (`operation`) is the data source of `link`.
 inline bool DataSourceRemoved(const TDataLink& link, TComponent* component, TOperation operation) {
     return operation == opRemove && component == link.DataSource();
 }
@@ -44,20 +45,20 @@ using namespace DBGrids;
 using TDBGridOptions = TSet<TDBGridOption>;
 using TDrawDataCellEvent = TEvent<TObject*, TRect, TField*, TGridDrawState>;
 
-// The grid's link to its data source: it keeps the field map (which field
-// each data column shows) and hands the dataset's notifications to the grid.
+/// The grid's link to its data source: it keeps the field map (which field
+/// each data column shows) and hands the dataset's notifications to the grid.
 class TGridDataLink : public TDataLink {
     Q_OBJECT
 public:
     explicit TGridDataLink(TCustomDBGrid* grid);
 
-    // Adds the dataset's field `fieldName` as the next column; false when
-    // the dataset has no such field.
+    /// Adds the dataset's field `fieldName` as the next column; false when
+    /// the dataset has no such field.
     bool AddMapping(const String& fieldName);
     void ClearMapping();
     int FieldCount() const { return int(FFields.size()); }
     TField* Fields(int index) const;
-    // The map holds the dataset's visible fields, not a list the grid chose.
+    /// The map holds the dataset's visible fields, not a list the grid chose.
     bool DefaultFields() const { return FDefaultFields; }
     void SetDefaultFields(bool value) { FDefaultFields = value; }
 
@@ -87,17 +88,17 @@ public:
     void SetDataSource(TDataSource* value);
     TGridDataLink* DataLink() { return &FDataLink; }
 
-    // The dataset's fields in column order.
+    /// The dataset's fields in column order.
     int FieldCount() const { return FDataLink.FieldCount(); }
     TField* Fields(int index) const { return FDataLink.Fields(index); }
-    // The field of a grid column, or null for the indicator and empty columns.
+    /// The field of a grid column, or null for the indicator and empty columns.
     TField* FieldAt(int col) const;
-    // The current data column (grid column minus the indicator) and its field.
+    /// The current data column (grid column minus the indicator) and its field.
     int SelectedIndex() const { return Col() - FIndicatorOffset; }
     void SetSelectedIndex(int value);
     TField* SelectedField() const { return FieldAt(Col()); }
     void SetSelectedField(TField* value);
-    // 1 when the indicator column is shown, else 0; the title row likewise.
+    /// 1 when the indicator column is shown, else 0; the title row likewise.
     int IndicatorOffset() const { return FIndicatorOffset; }
     int TitleOffset() const { return FTitleOffset; }
 
@@ -110,17 +111,17 @@ public:
     bool DefaultDrawing() const { return FDefaultDrawing; }
     void SetDefaultDrawing(bool value);
 
-    // Column widths changed by the user are written back into the fields'
-    // DisplayWidth (on by default; a drop-down grid turns it off).
+    /// Column widths changed by the user are written back into the fields'
+    /// DisplayWidth (on by default; a drop-down grid turns it off).
     bool UpdateFieldWidths() const { return FUpdateFields; }
     void SetUpdateFieldWidths(bool value) { FUpdateFields = value; }
-    // A mouse press or scroll-bar action takes the input focus (on by default).
+    /// A mouse press or scroll-bar action takes the input focus (on by default).
     bool TakesFocusOnClick() const { return FTakesFocusOnClick; }
     void SetTakesFocusOnClick(bool value) { FTakesFocusOnClick = value; }
 
-    // Rebuilds columns, widths and rows from the dataset's fields.
+    /// Rebuilds columns, widths and rows from the dataset's fields.
     virtual void LayoutChanged();
-    // Writes the in-place editor's text into the current field.
+    /// Writes the in-place editor's text into the current field.
     void UpdateData();
 
     String GetEditText(int col, int row) override;
@@ -134,14 +135,14 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
-    // Fills the field map; by default the dataset's visible fields in order.
+    /// Fills the field map; by default the dataset's visible fields in order.
     virtual void DefineFieldMap();
-    // Column widths and tab stops from the fields.
+    /// Column widths and tab stops from the fields.
     virtual void SetColumnAttributes();
-    // Whether a data cell is drawn selected.
+    /// Whether a data cell is drawn selected.
     virtual bool HighlightCell(int dataCol, int dataRow, const String& value, TGridDrawState state);
-    // The data link's window moved by `distance` records (positive: the
-    // records moved up).
+    /// The data link's window moved by `distance` records (positive: the
+    /// records moved up).
     virtual void Scroll(int distance);
     using TCustomGrid::Scroll;
     void Scroll(int bar, int code, int position) override;
@@ -170,7 +171,7 @@ protected:
     virtual void EditingChanged();
     virtual void RecordChanged(TField* field);
 
-    // Moves the current column, clamped to the data columns.
+    /// Moves the current column, clamped to the data columns.
     void MoveCol(int col);
     TDataSet* DataSet() const { return FDataLink.DataSet(); }
     bool AcquireFocus();
@@ -232,8 +233,8 @@ public:
     Q_INVOKABLE explicit TDBGrid(TComponent* AOwner);
 };
 
-// Asks the user to confirm a destructive action ("Delete record?"); true to
-// go on. Programs and tests may install their own question.
+/// Asks the user to confirm a destructive action ("Delete record?"); true to
+/// go on. Programs and tests may install their own question.
 using TConfirmHandler = std::function<bool(const String& message)>;
 void SetConfirmHandler(TConfirmHandler handler);
 bool ConfirmAction(const String& message);

@@ -1,13 +1,14 @@
 #pragma once
-// The database engine under the datasets: one SQLite database per database
-// directory, tables with a stored schema, table cursors that walk an index by
-// keyset seeks, and query cursors.
-//
-// Values travel in their stored form (TValue): an invalid QVariant is null,
-// integers are qint64, floats and currency double, strings, memos, dates and
-// times QString (dates as ISO text), Booleans qint64 0/1, blobs QByteArray.
-// ToStorage/FromStorage convert between that form and the values a field
-// presents (TDateTime as double, bool, ...).
+/// @file
+/// The database engine under the datasets: one SQLite database per database
+/// directory, tables with a stored schema, table cursors that walk an index by
+/// keyset seeks, and query cursors.
+///
+/// Values travel in their stored form (TValue): an invalid QVariant is null,
+/// integers are qint64, floats and currency double, strings, memos, dates and
+/// times QString (dates as ISO text), Booleans qint64 0/1, blobs QByteArray.
+/// ToStorage/FromStorage convert between that form and the values a field
+/// presents (TDateTime as double, bool, ...).
 
 #include "SysUtils.h"
 
@@ -48,8 +49,8 @@ namespace DBEngine {
 
 using TValue = QVariant;
 
-// Error codes of EDBEngineError (the first code of an error). A failure that
-// SQLite reports carries SQLite's extended result code as the second code.
+/// Error codes of EDBEngineError (the first code of an error). A failure that
+/// SQLite reports carries SQLite's extended result code as the second code.
 enum : int {
     ecRecordNotFound = 0x2202, // no record has the key or bookmark
     ecEndOfBlob = 0x2207,
@@ -94,23 +95,23 @@ struct TTableSchema {
     const TIndexDesc* FindIndex(const String& name) const; // ignores case; "" is the primary
 };
 
-// One row as the engine holds it: stored values by schema field, plus its
-// identity. Bookmark is the row identity for tables and live queries, the row
-// number for read-only query results.
+/// One row as the engine holds it: stored values by schema field, plus its
+/// identity. Bookmark is the row identity for tables and live queries, the row
+/// number for read-only query results.
 struct TEngineRecord {
     std::vector<TValue> Values;
     qint64 RowId = 0;
     qint64 Bookmark = 0;
 };
 
-// Stored form of a value a field presents, and back. A value that does not
-// fit the type raises EConvertError.
+/// Stored form of a value a field presents, and back. A value that does not
+/// fit the type raises EConvertError.
 TValue ToStorage(TFieldType type, const QVariant& value);
 QVariant FromStorage(TFieldType type, const TValue& stored);
 String FieldTypeName(TFieldType type);
 
-// SQLite's order of two stored values: null < numbers < text < blobs; text
-// by bytes of UTF-8, or with ASCII letters folded when `noCase`.
+/// SQLite's order of two stored values: null < numbers < text < blobs; text
+/// by bytes of UTF-8, or with ASCII letters folded when `noCase`.
 int CompareValues(const TValue& a, const TValue& b, bool noCase);
 
 [[noreturn]] void RaiseEngineError(int code, const String& message, int sqliteCode = 0);
@@ -118,7 +119,7 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase);
 class TDatabase;
 using TDatabasePtr = std::shared_ptr<TDatabase>;
 
-// A prepared statement owned by a cursor or the database, reset after each use.
+/// A prepared statement owned by a cursor or the database, reset after each use.
 class TStatement {
 public:
     TStatement(TDatabase* db, const String& sql, const String& context);
@@ -145,31 +146,31 @@ private:
     String FContext;
 };
 
-// The SQLite database of a database directory. One per directory per process,
-// shared by all cursors on it.
+/// The SQLite database of a database directory. One per directory per process,
+/// shared by all cursors on it.
 class TDatabase : public std::enable_shared_from_this<TDatabase> {
 public:
-    // The database of `directory`. Opening creates and changes no file: a
-    // directory without the database file is a database without tables, and
-    // a table looked up there is reported missing, naming the directory.
-    // Raises EDBEngineError ecDirectoryNotFound when the directory does not exist.
+    /// The database of `directory`. Opening creates and changes no file: a
+    /// directory without the database file is a database without tables, and
+    /// a table looked up there is reported missing, naming the directory.
+    /// Raises EDBEngineError ecDirectoryNotFound when the directory does not exist.
     static TDatabasePtr Open(const String& directory);
-    // As Open, creating the database file (with its catalog, in WAL mode)
-    // when the directory has none. Only the paths that write new tables use it.
+    /// As Open, creating the database file (with its catalog, in WAL mode)
+    /// when the directory has none. Only the paths that write new tables use it.
     static TDatabasePtr Create(const String& directory);
     static String DatabaseFileName(); // the file inside the directory
     ~TDatabase();
 
     const String& Directory() const { return FDirectory; }
     sqlite3* Handle() const { return FHandle; }
-    // Whether the directory holds a database file.
+    /// Whether the directory holds a database file.
     bool Exists() const { return FHandle != nullptr; }
-    // Raises EDBEngineError ecTableNotFound, naming the directory, when it holds no database.
+    /// Raises EDBEngineError ecTableNotFound, naming the directory, when it holds no database.
     void CheckExists(const String& context) const;
 
     QStringList TableNames() const;
-    // The stored name of a table named without regard to case and with or
-    // without the ".DB" suffix; empty when there is none.
+    /// The stored name of a table named without regard to case and with or
+    /// without the ".DB" suffix; empty when there is none.
     String FindTable(const String& name) const;
     // As FindTable, raising ecTableNotFound.
     String ResolveTable(const String& name) const;
@@ -182,7 +183,7 @@ public:
     [[noreturn]] void RaiseSqlite(int rc, const String& context) const;
     void Check(int rc, const String& context) const;
 
-    // Transactions nest: only the outermost begins and ends the SQLite one.
+    /// Transactions nest: only the outermost begins and ends the SQLite one.
     void BeginRead();
     void EndRead();
     void BeginWrite();
@@ -190,7 +191,7 @@ public:
     void Rollback();
     bool InWrite() const { return FWriteDepth > 0; }
 
-    // Statements prepared once and shared by everyone using this database.
+    /// Statements prepared once and shared by everyone using this database.
     TStatement& Cached(const String& sql, const String& context);
 
 private:
@@ -203,8 +204,8 @@ private:
     String FDirectory;
     sqlite3* FHandle = nullptr;
     std::map<String, TTableSchema> FSchemas; // by lower-case name
-    // Tables whose catalog entries do not match the stored table, by
-    // lower-case name: what is wrong. Such a table cannot be opened.
+    /// Tables whose catalog entries do not match the stored table, by
+    /// lower-case name: what is wrong. Such a table cannot be opened.
     std::map<String, String> FSchemaErrors;
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     int FReadDepth = 0;
@@ -213,7 +214,7 @@ private:
     bool FWriteSavepoint = false;
 };
 
-// Runs a block inside one read transaction of `db`.
+/// Runs a block inside one read transaction of `db`.
 class TReadTransaction {
 public:
     explicit TReadTransaction(TDatabase* db) : FDb(db) { FDb->BeginRead(); }
@@ -223,7 +224,7 @@ private:
     TDatabase* FDb;
 };
 
-// A write transaction, rolled back unless committed.
+/// A write transaction, rolled back unless committed.
 class TWriteTransaction {
 public:
     explicit TWriteTransaction(TDatabase* db) : FDb(db) { FDb->BeginWrite(); }
@@ -240,17 +241,17 @@ private:
     bool FDone = false;
 };
 
-// A record filter's verdict: non-zero accepts the record.
+/// A record filter's verdict: non-zero accepts the record.
 using TFilterCallback =
     std::function<int(void* clientData, const TEngineRecord& record, qint64 physRecNo)>;
 using TFilterHandle = int;
 
-// A condition on one text field that SQLite tests before a row is read, so
-// that a search over many rows reads only its candidates. It holds for every
-// row whose first Length characters (the whole value for Length 0) equal
-// Value — without regard to ASCII case with NoCase — and, with NoCase, also
-// for every row whose compared text holds a character outside printable
-// ASCII; the caller decides those rows itself. Value is printable ASCII.
+/// A condition on one text field that SQLite tests before a row is read, so
+/// that a search over many rows reads only its candidates. It holds for every
+/// row whose first Length characters (the whole value for Length 0) equal
+/// Value — without regard to ASCII case with NoCase — and, with NoCase, also
+/// for every row whose compared text holds a character outside printable
+/// ASCII; the caller decides those rows itself. Value is printable ASCII.
 struct TTextPrefilter {
     int Field = -1;
     int Length = 0;
@@ -258,7 +259,7 @@ struct TTextPrefilter {
     String Value;
 };
 
-// What every cursor offers the datasets.
+/// What every cursor offers the datasets.
 class TCursor {
 public:
     virtual ~TCursor();
@@ -267,57 +268,57 @@ public:
 
     TDatabase* Database() const { return FDb.get(); }
     const TTableSchema& Schema() const { return FSchema; }
-    // How many cursors are open in this process: what a component that
-    // opens cursors of its own is checked against for leaks.
+    /// How many cursors are open in this process: what a component that
+    /// opens cursors of its own is checked against for leaks.
     static int OpenCount();
 
-    // Up to `count` records after (forward) or before `from`, or from the
-    // beginning (end) when `from` is null, skipping records the filters reject.
+    /// Up to `count` records after (forward) or before `from`, or from the
+    /// beginning (end) when `from` is null, skipping records the filters reject.
     virtual std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward,
                                              int count) = 0;
-    // The record of a bookmark, when it still exists and passes range and filters.
+    /// The record of a bookmark, when it still exists and passes range and filters.
     virtual bool FetchBookmark(qint64 bookmark, TEngineRecord& record) = 0;
     virtual qint64 RecordCount() = 0;
     virtual bool CanModify() const = 0;
     virtual bool Bidirectional() const { return true; }
 
-    // Writes, each in its own transaction. Modify and Delete refuse a record
-    // that changed since `original` was read.
+    /// Writes, each in its own transaction. Modify and Delete refuse a record
+    /// that changed since `original` was read.
     virtual TEngineRecord Insert(const std::vector<TValue>& values);
     virtual TEngineRecord Modify(const TEngineRecord& original, const std::vector<TValue>& values);
     virtual void Delete(const TEngineRecord& original);
-    // The stored value of a field of a record, as committed (not an edit buffer).
+    /// The stored value of a field of a record, as committed (not an edit buffer).
     virtual TValue ReadStored(const TEngineRecord& record, int field);
-    // Whether a record written as `after` stays where `before` was among the
-    // records this cursor shows (same place in its order, inside its range,
-    // no filter to pass again), so a window holding it needs no refetch.
+    /// Whether a record written as `after` stays where `before` was among the
+    /// records this cursor shows (same place in its order, inside its range,
+    /// no filter to pass again), so a window holding it needs no refetch.
     virtual bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
         return !HasActiveFilters();
     }
 
-    // Rows that cannot meet the prefilter are skipped while it is set
-    // (null: none). Cursors that cannot test it in SQL ignore it.
+    /// Rows that cannot meet the prefilter are skipped while it is set
+    /// (null: none). Cursors that cannot test it in SQL ignore it.
     virtual void SetTextPrefilter(const TTextPrefilter* prefilter) {}
 
-    // Record filters with callbacks: lower priorities run first; a filter
-    // takes part only while active.
+    /// Record filters with callbacks: lower priorities run first; a filter
+    /// takes part only while active.
     TFilterHandle AddFilter(void* clientData, int priority, TFilterCallback callback);
     void ActivateFilter(TFilterHandle handle, bool active);
     void DropFilter(TFilterHandle handle);
     bool HasActiveFilters() const;
     bool Accepts(const TEngineRecord& record) const;
 
-    // The cursor's own position, for the calls that work on "the cursor":
-    // set to beginning or end, step, and re-read the current record.
+    /// The cursor's own position, for the calls that work on "the cursor":
+    /// set to beginning or end, step, and re-read the current record.
     void SetToBegin();
     void SetToEnd();
     bool GetNext(TEngineRecord& record);
     bool GetPrior(TEngineRecord& record);
     bool GetCurrent(TEngineRecord& record);
     void SetCurrent(const TEngineRecord& record);
-    // The record the cursor was last put on (it may since have changed or gone).
+    /// The record the cursor was last put on (it may since have changed or gone).
     const TEngineRecord* CurrentRecord() const { return FPos == posRecord ? &FCurrent : nullptr; }
-    // The committed value of a blob (or any) field of the current record.
+    /// The committed value of a blob (or any) field of the current record.
     TValue ReadBlob(int field);
 
 protected:
@@ -345,9 +346,9 @@ private:
     TEngineRecord FCurrent;
 };
 
-// A table walked in the order of one of its indexes (or of row identity).
-// Every movement is a keyset seek: the cursor never reads rows it does not
-// return, apart from rows that filters reject.
+/// A table walked in the order of one of its indexes (or of row identity).
+/// Every movement is a keyset seek: the cursor never reads rows it does not
+/// return, apart from rows that filters reject.
 class TTableCursor : public TCursor {
 public:
     TTableCursor(TDatabasePtr db, const String& tableName, bool readOnly = false);
@@ -356,8 +357,8 @@ public:
     const String& TableName() const { return FSchema.Name; }
     bool ReadOnly() const { return FReadOnly; }
 
-    // Order by the named index ("" = primary index, or row identity when the
-    // table has none), or by the index whose leading fields are `fields`.
+    /// Order by the named index ("" = primary index, or row identity when the
+    /// table has none), or by the index whose leading fields are `fields`.
     void SetIndex(const String& indexName);
     void SetIndexFields(const QStringList& fields);
     const TIndexDesc* CurrentIndex() const {
@@ -368,8 +369,8 @@ public:
     int KeyFieldNo(int keyIndex) const { return FKeyFields[size_t(keyIndex)]; }
     std::vector<TValue> KeyOf(const TEngineRecord& record) const;
 
-    // Keys are prefixes of the index key in stored form. An empty start or
-    // end leaves that side open.
+    /// Keys are prefixes of the index key in stored form. An empty start or
+    /// end leaves that side open.
     void SetRange(const std::vector<TValue>& start, bool startExclusive,
                   const std::vector<TValue>& end, bool endExclusive);
     void ResetRange();
@@ -382,21 +383,21 @@ public:
     void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
 
-    // The first record whose key prefix equals `key` (exact) or is >= it
-    // (nearest). Exact search returns false when there is none; nearest
-    // returns false only when no record follows.
+    /// The first record whose key prefix equals `key` (exact) or is >= it
+    /// (nearest). Exact search returns false when there is none; nearest
+    /// returns false only when no record follows.
     bool FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record);
-    // Positions the cursor on the record whose full index key equals the key
-    // of `keyRecord` (first by row identity among equal keys).
+    /// Positions the cursor on the record whose full index key equals the key
+    /// of `keyRecord` (first by row identity among equal keys).
     bool SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record);
 
-    // Compares the index keys of two records (then their row identities).
+    /// Compares the index keys of two records (then their row identities).
     int CompareRecords(const TEngineRecord& a, const TEngineRecord& b) const;
-    // Compares the first key.size() key fields of `record` with `key`.
+    /// Compares the first key.size() key fields of `record` with `key`.
     int CompareKeyPrefix(const TEngineRecord& record, const std::vector<TValue>& key) const;
 
 private:
-    // What one seek adds to "the first eqCount key fields equal the key".
+    /// What one seek adds to "the first eqCount key fields equal the key".
     enum class TSeekBound { None, RowId, KeyAfter, KeyFrom, KeyNull };
     struct TSeek {
         int EqCount;
@@ -424,17 +425,17 @@ private:
     bool FStartExclusive = false, FEndExclusive = false;
     String FSelect; // "SELECT cols, rowid FROM t INDEXED BY ..."
     std::map<String, std::unique_ptr<TStatement>> FStatements;
-    // The statements of the current order, by the shape of the walk they do.
+    /// The statements of the current order, by the shape of the walk they do.
     std::map<std::string, std::unique_ptr<TStatement>> FSeeks;
     std::unique_ptr<TStatement> FByRowId;
     String FPrefilterSql; // the prefilter's condition, empty when none
     TValue FPrefilterValue;
 };
 
-// The result of an SQL statement with bound parameters. A single-table
-// "select ... from t [where ...] [order by ...]" may be opened live: its rows
-// keep the table's row identity and can be changed; any other statement is
-// read-only.
+/// The result of an SQL statement with bound parameters. A single-table
+/// "select ... from t [where ...] [order by ...]" may be opened live: its rows
+/// keep the table's row identity and can be changed; any other statement is
+/// read-only.
 class TQueryCursor : public TCursor {
 public:
     TQueryCursor(TDatabasePtr db, const String& sql,
@@ -455,12 +456,12 @@ public:
     void Delete(const TEngineRecord& original) override;
     TValue ReadStored(const TEngineRecord& record, int field) override;
 
-    // Runs a statement that returns no rows (insert, update, create ...);
-    // returns the number of rows changed.
+    /// Runs a statement that returns no rows (insert, update, create ...);
+    /// returns the number of rows changed.
     static int ExecSQL(TDatabase* db, const String& sql,
                        const std::vector<std::pair<String, TValue>>& params);
 
-    // The table of a simple single-table select, or empty.
+    /// The table of a simple single-table select, or empty.
     static String SimpleSelectTable(const String& sql);
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
-// The device-context calls the controls make: clip regions, drawn frame
-// controls, text metrics and the beep. A device context (HDC) is a TCanvas;
-// a region (HRGN) is a QRegion behind a handle that DeleteObject frees.
-// Region coordinates are the canvas's logical coordinates.
+/// @file
+/// The device-context calls the controls make: clip regions, drawn frame
+/// controls, text metrics and the beep. A device context (HDC) is a TCanvas;
+/// a region (HRGN) is a QRegion behind a handle that DeleteObject frees.
+/// Region coordinates are the canvas's logical coordinates.
 
 #include "Graphics.h"
 
@@ -15,13 +16,13 @@ struct TRegionObject {
 };
 using HRGN = TRegionObject*;
 
-// Region kinds, as CombineRgn and the clip calls return them.
+/// Region kinds, as CombineRgn and the clip calls return them.
 constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
-// CombineRgn modes.
+/// CombineRgn modes.
 constexpr int RGN_AND = 1;
 constexpr int RGN_OR = 2;
 constexpr int RGN_XOR = 3;
@@ -30,10 +31,10 @@ constexpr int RGN_COPY = 5;
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const TRect& rect);
-// Frees a region; false for nullptr.
+/// Frees a region; false for nullptr.
 bool DeleteObject(HRGN region);
-// dest := src1 <mode> src2 (src2 is unused for RGN_COPY); returns the kind
-// of the result.
+/// dest := src1 `mode` src2 (src2 is unused for RGN_COPY); returns the kind
+/// of the result.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 int OffsetRgn(HRGN region, int dx, int dy);
 int GetRgnBox(HRGN region, TRect& box);
@@ -41,16 +42,16 @@ bool PtInRegion(HRGN region, int x, int y);
 bool RectInRegion(HRGN region, const TRect& rect);
 bool EqualRgn(HRGN a, HRGN b);
 
-// Copies the canvas's clip region into `region` and returns 1; without a
-// clip region it returns 0 and sets `region` to the area the canvas can
-// reach, so that selecting it back later changes nothing.
+/// Copies the canvas's clip region into `region` and returns 1; without a
+/// clip region it returns 0 and sets `region` to the area the canvas can
+/// reach, so that selecting it back later changes nothing.
 int GetClipRgn(HDC dc, HRGN region);
-// Makes a copy of `region` the clip region; nullptr removes clipping.
+/// Makes a copy of `region` the clip region; nullptr removes clipping.
 int SelectClipRgn(HDC dc, HRGN region);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, TRect& rect);
-// Whether any part of `rect` / the point lies inside the clip region.
+/// Whether any part of `rect` / the point lies inside the clip region.
 bool RectVisible(HDC dc, const TRect& rect);
 bool PtVisible(HDC dc, int x, int y);
 
@@ -99,10 +100,10 @@ constexpr unsigned DFCS_ADJUSTRECT = 0x2000;
 constexpr unsigned DFCS_FLAT = 0x4000;
 constexpr unsigned DFCS_MONO = 0x8000;
 
-// Draws a button, check box, radio button, scroll or combo button, caption
-// button or menu mark of the given kind and state into `rect` with the
-// application's QStyle. False when the canvas cannot draw or the kind is
-// unknown.
+/// Draws a button, check box, radio button, scroll or combo button, caption
+/// button or menu mark of the given kind and state into `rect` with the
+/// application's QStyle. False when the canvas cannot draw or the kind is
+/// unknown.
 bool DrawFrameControl(HDC dc, const TRect& rect, unsigned type, unsigned state);
 
 // ---- Beep ---------------------------------------------------------------------
@@ -113,5 +114,5 @@ constexpr unsigned MB_ICONQUESTION = 0x00000020;
 constexpr unsigned MB_ICONEXCLAMATION = 0x00000030;
 constexpr unsigned MB_ICONASTERISK = 0x00000040;
 
-// The default beep of the desktop, whatever the type.
+/// The default beep of the desktop, whatever the type.
 bool MessageBeep(unsigned type);

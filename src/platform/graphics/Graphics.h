@@ -1,12 +1,13 @@
 #pragma once
-// Colours, cursors, fonts, pens, brushes, the canvas and the graphic objects
-// (bitmaps and pictures), all kept on Qt: QColor, QFont, QPainter and QImage
-// do the work; this unit adds the classic values and rules on top.
-//
-// Call RegisterGraphicsTypes() once at start-up (the application object and
-// the test main do): it makes TColor and TCursor properties stream as
-// identifiers or numbers and TFontStyles as sets. The font and canvas
-// constructors call it too, so a form that owns a font is always covered.
+/// @file
+/// Colours, cursors, fonts, pens, brushes, the canvas and the graphic objects
+/// (bitmaps and pictures), all kept on Qt: QColor, QFont, QPainter and QImage
+/// do the work; this unit adds the classic values and rules on top.
+///
+/// Call RegisterGraphicsTypes() once at start-up (the application object and
+/// the test main do): it makes TColor and TCursor properties stream as
+/// identifiers or numbers and TFontStyles as sets. The font and canvas
+/// constructors call it too, so a form that owns a font is always covered.
 
 #include "Classes.h"
 #include "Types.h"
@@ -29,8 +30,8 @@ CELLARIS_EXCEPTION(EInvalidGraphicOperation, Exception)
 
 // ---- Colours ------------------------------------------------------------------
 
-// $00BBGGRR; system colours are $80000000 | COLOR_xxx index and resolve
-// through the application's palette.
+/// $00BBGGRR; system colours are $80000000 | COLOR_xxx index and resolve
+/// through the application's palette.
 constexpr int32_t SystemColor(int index) {
     return int32_t(0x80000000u | unsigned(index));
 }
@@ -85,7 +86,7 @@ enum TColor : int32_t {
     clDefault = 0x20000000,
 };
 
-// The value GetPixel gives for a point it cannot read.
+/// The value GetPixel gives for a point it cannot read.
 constexpr TColor CLR_INVALID = TColor(-1);
 
 constexpr TColor RGB(int r, int g, int b) {
@@ -101,20 +102,20 @@ constexpr int GetBValue(int32_t c) {
     return (c >> 16) & 0xFF;
 }
 
-// Calls `proc` with each of the 42 colour identifiers in the classic order:
-// the sixteen standard colours, the system colours, then clNone.
+/// Calls `proc` with each of the 42 colour identifiers in the classic order:
+/// the sixteen standard colours, the system colours, then clNone.
 void GetColorValues(const std::function<void(const String&)>& proc);
-// "clRed", or "$00BBGGRR" for a colour without an identifier.
+/// "clRed", or "$00BBGGRR" for a colour without an identifier.
 String ColorToString(TColor color);
-// An identifier (any case, clDefault included) or a number ("$FF0000",
-// "16711680", "-2147483643"); EConvertError otherwise.
+/// An identifier (any case, clDefault included) or a number ("$FF0000",
+/// "16711680", "-2147483643"); EConvertError otherwise.
 TColor StringToColor(const String& text);
 bool ColorToIdent(int32_t color, String& ident);
 bool IdentToColor(const String& ident, int32_t& color);
-// The RGB value ($00BBGGRR) of a colour, system colours resolved through the
-// palette; other values come back unchanged.
+/// The RGB value ($00BBGGRR) of a colour, system colours resolved through the
+/// palette; other values come back unchanged.
 int32_t ColorToRGB(TColor color);
-// clNone is transparent; clDefault is the palette's window background.
+/// clNone is transparent; clDefault is the palette's window background.
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor& color);
 
@@ -145,13 +146,13 @@ enum TCursor : int {
     crHandPoint = -21,
 };
 
-// Calls `proc` with each of the 19 cursor identifiers of the classic list
-// (crDefault, crArrow ... crNo, crAppStart, crHelp). crNone, crSize and
-// crHandPoint convert both ways but are not listed.
+/// Calls `proc` with each of the 19 cursor identifiers of the classic list
+/// (crDefault, crArrow ... crNo, crAppStart, crHelp). crNone, crSize and
+/// crHandPoint convert both ways but are not listed.
 void GetCursorValues(const std::function<void(const String&)>& proc);
-// "crArrow", or the number ("18") for a cursor without an identifier.
+/// "crArrow", or the number ("18") for a cursor without an identifier.
 String CursorToString(TCursor cursor);
-// An identifier (any case) or a number; EConvertError otherwise.
+/// An identifier (any case) or a number; EConvertError otherwise.
 TCursor StringToCursor(const String& text);
 bool CursorToIdent(int cursor, String& ident);
 bool IdentToCursor(const String& ident, int& cursor);
@@ -203,7 +204,7 @@ using namespace Graphics;
 
 using TFontStyles = TSet<TFontStyle>;
 
-// Raster operations of CopyRect.
+/// Raster operations of CopyRect.
 enum TCopyMode : int32_t {
     cmBlackness = 0x00000042,
     cmDstInvert = 0x00550009,
@@ -222,17 +223,17 @@ enum TCopyMode : int32_t {
     cmWhiteness = 0x00FF0062,
 };
 
-// Makes the types of this unit known to the form streams. Safe to call more
-// than once.
+/// Makes the types of this unit known to the form streams. Safe to call more
+/// than once.
 void RegisterGraphicsTypes();
 
-// Classic rounding multiply-divide: a * b / c rounded half away from zero.
+/// Classic rounding multiply-divide: a * b / c rounded half away from zero.
 int MulDiv(int a, int b, int c);
 
 // ---- Graphics objects ---------------------------------------------------------
 
-// Base of fonts, pens and brushes: a change notification fired once for
-// every change of value.
+/// Base of fonts, pens and brushes: a change notification fired once for
+/// every change of value.
 class TGraphicsObject : public TPersistent {
     Q_OBJECT
 public:
@@ -261,34 +262,34 @@ public:
 
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
-    // Negative: the character height in pixels (without internal leading);
-    // positive: the cell height; 0: the default size.
+    /// Negative: the character height in pixels (without internal leading);
+    /// positive: the cell height; 0: the default size.
     int Height() const { return FHeight; }
     void SetHeight(int value);
     const String& Name() const { return FName; }
     void SetName(const String& value);
     TFontPitch Pitch() const { return FPitch; }
     void SetPitch(TFontPitch value);
-    // Points at PixelsPerInch: Size = -Height * 72 / PixelsPerInch.
+    /// Points at PixelsPerInch: Size = -Height * 72 / PixelsPerInch.
     int Size() const;
     void SetSize(int value);
     TFontStyles Style() const { return FStyle; }
     void SetStyle(TFontStyles value);
-    // The resolution Size is converted at (96 unless set); changing it keeps
-    // Height.
+    /// The resolution Size is converted at (96 unless set); changing it keeps
+    /// Height.
     int PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int value);
 
     void Assign(TPersistent* source) override;
     bool Equals(const TFont& other) const;
 
-    // The Qt font of the same look. A classic family that is not installed
-    // ("MS Sans Serif", "Arial", "Courier New") takes the installed family
-    // with its metrics (Liberation); any other falls back to the
-    // application's font family.
+    /// The Qt font of the same look. A classic family that is not installed
+    /// ("MS Sans Serif", "Arial", "Courier New") takes the installed family
+    /// with its metrics (Liberation); any other falls back to the
+    /// application's font family.
     QFont ToQFont() const;
-    // Takes family, pixel size and style from a Qt font (a font dialog's
-    // choice); fires OnChange once when anything changed.
+    /// Takes family, pixel size and style from a Qt font (a font dialog's
+    /// choice); fires OnChange once when anything changed.
     void AssignQFont(const QFont& font);
 
 protected:
@@ -329,8 +330,8 @@ public:
     void SetWidth(int value);
 
     void Assign(TPersistent* source) override;
-    // The Qt pen: one-pixel pens are cosmetic, wider ones geometric with
-    // round caps.
+    /// The Qt pen: one-pixel pens are cosmetic, wider ones geometric with
+    /// round caps.
     QPen ToQPen() const;
 
 private:
@@ -362,8 +363,8 @@ private:
     TBrushStyle FStyle = bsSolid;
 };
 
-// The classic composition of a pen mode, where QPainter has one; pmNop has
-// none (nothing is drawn) and pmCopy is plain source-over.
+/// The classic composition of a pen mode, where QPainter has one; pmNop has
+/// none (nothing is drawn) and pmCopy is plain source-over.
 QPainter::CompositionMode PenModeComposition(TPenMode mode);
 
 // ---- Canvas -------------------------------------------------------------------
@@ -381,11 +382,11 @@ struct TTextMetric {
     int tmMaxCharWidth = 0;
 };
 
-// A device context: drawing with the classic calls on a QPainter. The canvas
-// either wraps a painter that someone else began (a paint event's) or owns
-// one over a paint device, begun when the first drawing call needs it and
-// ended by Release() (the drawing state - font, pen, brush, pen position and
-// clip region - survives a release).
+/// A device context: drawing with the classic calls on a QPainter. The canvas
+/// either wraps a painter that someone else began (a paint event's) or owns
+/// one over a paint device, begun when the first drawing call needs it and
+/// ended by Release() (the drawing state - font, pen, brush, pen position and
+/// clip region - survives a release).
 class TCanvas : public TPersistent {
     Q_OBJECT
 public:
@@ -394,15 +395,15 @@ public:
     explicit TCanvas(QPaintDevice* device);
     ~TCanvas() override;
 
-    // Switches to another painter (not owned) or device; nullptr detaches.
+    /// Switches to another painter (not owned) or device; nullptr detaches.
     void SetPainter(QPainter* painter);
     void SetDevice(QPaintDevice* device);
-    // The active painter, begun over the device when needed; nullptr when the
-    // canvas has nothing to draw on.
+    /// The active painter, begun over the device when needed; nullptr when the
+    /// canvas has nothing to draw on.
     QPainter* Painter();
     QPaintDevice* Device() const;
     bool HandleAllocated() const { return FPainter != nullptr || FDevice != nullptr; }
-    // Ends an owned painter so the device can be read or copied safely.
+    /// Ends an owned painter so the device can be read or copied safely.
     void Release();
 
     TFont* Font() const { return FFont.get(); }
@@ -416,7 +417,7 @@ public:
     TCopyMode CopyMode() const { return FCopyMode; }
     void SetCopyMode(TCopyMode value) { FCopyMode = value; }
 
-    // Drawing; rectangles are right/bottom exclusive.
+    /// Drawing; rectangles are right/bottom exclusive.
     void FillRect(const TRect& rect);
     void FrameRect(const TRect& rect);
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -435,29 +436,29 @@ public:
     TTextMetric TextMetrics() const;
     void Draw(int x, int y, TGraphic* graphic);
     void StretchDraw(const TRect& rect, TGraphic* graphic);
-    // Copies `source` of `bitmap` to `dest`; pixels of `color` take the brush
-    // colour, or stay unpainted (transparent) when the brush is bsClear.
+    /// Copies `source` of `bitmap` to `dest`; pixels of `color` take the brush
+    /// colour, or stay unpainted (transparent) when the brush is bsClear.
     void BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source, TColor color);
-    // Copies pixels of another canvas (or this one) with CopyMode.
+    /// Copies pixels of another canvas (or this one) with CopyMode.
     void CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source);
-    // A dotted frame drawn by inverting pixels: drawing it twice restores
-    // the picture.
+    /// A dotted frame drawn by inverting pixels: drawing it twice restores
+    /// the picture.
     void DrawFocusRect(const TRect& rect);
-    // The colour of a pixel where the device is an image or a pixmap;
-    // CLR_INVALID elsewhere.
+    /// The colour of a pixel where the device is an image or a pixmap;
+    /// CLR_INVALID elsewhere.
     TColor Pixels(int x, int y);
     void SetPixel(int x, int y, TColor color);
 
-    // Clip region in the canvas's coordinates; nullopt when unclipped.
+    /// Clip region in the canvas's coordinates; nullopt when unclipped.
     std::optional<QRegion> ClipRegion();
     void SetClipRegion(const std::optional<QRegion>& region);
-    // The area drawing can reach: the clip region, else the device's area.
+    /// The area drawing can reach: the clip region, else the device's area.
     QRegion VisibleRegion();
     TRect ClipRect();
-    // The device's area in the canvas's coordinates.
+    /// The device's area in the canvas's coordinates.
     QRect DeviceRect();
 
-    // A copy of the pixels under `rect`, where the device can be read.
+    /// A copy of the pixels under `rect`, where the device can be read.
     QImage GrabImage(const TRect& rect);
 
     TNotifyEvent OnChange;
@@ -485,14 +486,14 @@ private:
     std::optional<QRegion> FSavedClip; // of an owned painter while released
 };
 
-// Draws a frame `width` pixels wide, `topColor` on the top and left edges and
-// `bottomColor` on the bottom and right ones, and shrinks `rect` by `width`
-// on every side.
+/// Draws a frame `width` pixels wide, `topColor` on the top and left edges and
+/// `bottomColor` on the bottom and right ones, and shrinks `rect` by `width`
+/// on every side.
 void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
 
 // ---- Graphics -----------------------------------------------------------------
 
-// Streams are Qt devices: files, buffers, blob streams.
+/// Streams are Qt devices: files, buffers, blob streams.
 class TGraphic : public TPersistent {
     Q_OBJECT
 public:
@@ -504,8 +505,8 @@ public:
     virtual void SetWidth(int value) = 0;
     virtual void SetHeight(int value) = 0;
     virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
-    // Reading keeps the old content when the data is not a readable image
-    // (EInvalidGraphic).
+    /// Reading keeps the old content when the data is not a readable image
+    /// (EInvalidGraphic).
     virtual void LoadFromStream(QIODevice* stream) = 0;
     virtual void SaveToStream(QIODevice* stream) const = 0;
     void LoadFromBytes(const QByteArray& bytes);
@@ -540,23 +541,23 @@ public:
     int Height() const override { return FImage.height(); }
     void SetWidth(int value) override { SetSize(value, Height()); }
     void SetHeight(int value) override { SetSize(Width(), value); }
-    // Keeps the pixels that still fit; new area is white.
+    /// Keeps the pixels that still fit; new area is white.
     void SetSize(int width, int height);
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void LoadFromStream(QIODevice* stream) override;
     void SaveToStream(QIODevice* stream) const override; // BMP
-    // One of the program's bitmap resources (EResNotFound when unknown).
+    /// One of the program's bitmap resources (EResNotFound when unknown).
     void LoadFromResourceName(const String& name);
 
-    // A canvas drawing into the bitmap.
+    /// A canvas drawing into the bitmap.
     TCanvas* Canvas();
-    // The pixels; any drawing through the canvas is finished first.
+    /// The pixels; any drawing through the canvas is finished first.
     const QImage& Image() const;
     void SetImage(const QImage& image);
     QPixmap ToQPixmap() const;
 
-    // The colour drawn as transparent when Transparent is set: with tmAuto
-    // the bottom-left pixel's colour, with tmFixed TransparentColor.
+    /// The colour drawn as transparent when Transparent is set: with tmAuto
+    /// the bottom-left pixel's colour, with tmFixed TransparentColor.
     TColor TransparentColor() const;
     void SetTransparentColor(TColor value);
     TTransparentMode TransparentMode() const { return FTransparentMode; }
@@ -565,11 +566,11 @@ public:
 
     void Assign(TPersistent* source) override;
 
-    // "Data" in a form resource: the image bytes after a 32-bit length.
+    /// "Data" in a form resource: the image bytes after a 32-bit length.
     bool ReadSpecialProperty(const String& name, const QVariant& value, String& error) override;
     void WriteSpecialProperties(std::vector<std::pair<String, QVariant>>& out) const override;
 
-    // The image with its transparent colour made transparent.
+    /// The image with its transparent colour made transparent.
     QImage MaskedImage() const;
 
 private:
@@ -581,24 +582,24 @@ private:
     TTransparentMode FTransparentMode = tmAuto;
 };
 
-// Reads any image Qt can decode (BMP, PNG, JPEG, GIF...) into a QImage;
-// EInvalidGraphic with the decoder's reason otherwise. With `maxPixels`
-// above 0, an image whose header declares more pixels is refused the same
-// way before anything is decoded.
+/// Reads any image Qt can decode (BMP, PNG, JPEG, GIF...) into a QImage;
+/// EInvalidGraphic with the decoder's reason otherwise. With `maxPixels`
+/// above 0, an image whose header declares more pixels is refused the same
+/// way before anything is decoded.
 QImage ReadImage(QIODevice* stream, const String& what, int64_t maxPixels = 0);
 
-// The most pixels a picture read from stored data may declare: far more
-// than a grid cell or an enlargement on a screen shows (4096 x 4096, 64 MB
-// decoded), far less than a few kilobytes of hostile header can ask for.
+/// The most pixels a picture read from stored data may declare: far more
+/// than a grid cell or an enlargement on a screen shows (4096 x 4096, 64 MB
+/// decoded), far less than a few kilobytes of hostile header can ask for.
 constexpr int64_t kMaxStoredPicturePixels = int64_t(4096) * 4096;
 
-// The picture bytes of a stored graphic blob: an 8-byte graphic header (the
-// 16-bit words 1 and 0x0100, then the 32-bit length of the rest, all
-// little-endian) is left out when it is there and its length matches;
-// otherwise the whole blob is the picture.
+/// The picture bytes of a stored graphic blob: an 8-byte graphic header (the
+/// 16-bit words 1 and 0x0100, then the 32-bit length of the rest, all
+/// little-endian) is left out when it is there and its length matches;
+/// otherwise the whole blob is the picture.
 QByteArray WithoutGraphicHeader(const QByteArray& blob);
 
-// A container for one graphic, published by image controls.
+/// A container for one graphic, published by image controls.
 class TPicture : public TPersistent {
     Q_OBJECT
 public:
@@ -606,16 +607,16 @@ public:
     ~TPicture() override;
 
     TGraphic* Graphic() const { return FGraphic.get(); }
-    // Copies `graphic` (nullptr empties the picture).
+    /// Copies `graphic` (nullptr empties the picture).
     void SetGraphic(TGraphic* graphic);
-    // The bitmap; an empty one replaces a graphic of another kind.
+    /// The bitmap; an empty one replaces a graphic of another kind.
     TBitmap* Bitmap();
     void SetBitmap(TBitmap* value) { SetGraphic(value); }
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }
 
-    // BMP, PNG, JPEG and every other format Qt reads, told by content. A
-    // failure leaves the picture as it was.
+    /// BMP, PNG, JPEG and every other format Qt reads, told by content. A
+    /// failure leaves the picture as it was.
     void LoadFromFile(const String& fileName);
     void SaveToFile(const String& fileName) const;
     void LoadFromStream(QIODevice* stream);
@@ -625,11 +626,11 @@ public:
     void LoadFromBytes(const QByteArray& bytes);
     void SaveToStream(QIODevice* stream) const;
 
-    // From a TPicture, a TGraphic, or nullptr (empties).
+    /// From a TPicture, a TGraphic, or nullptr (empties).
     void Assign(TPersistent* source) override;
 
-    // "Data" in a form resource: the graphic's class name (a length byte and
-    // the name) followed by its data.
+    /// "Data" in a form resource: the graphic's class name (a length byte and
+    /// the name) followed by its data.
     bool ReadSpecialProperty(const String& name, const QVariant& value, String& error) override;
     void WriteSpecialProperties(std::vector<std::pair<String, QVariant>>& out) const override;
 

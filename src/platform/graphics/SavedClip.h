@@ -1,7 +1,8 @@
 #pragma once
-// A device context's clip region kept for the length of a block and selected
-// back however the block ends, as the classic SaveDC/RestoreDC pair did for
-// the clip.
+/// @file
+/// A device context's clip region kept for the length of a block and selected
+/// back however the block ends, as the classic SaveDC/RestoreDC pair did for
+/// the clip.
 
 #include "Gdi.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// Points and rectangles as the classic API has them. A TRect keeps its four
-// edges; Right and Bottom are exclusive, so Rect(0, 0, 10, 10) covers 10 by 10
-// pixels. Conversions to and from Qt's types sit beside them.
+/// @file
+/// Points and rectangles as the classic API has them. A TRect keeps its four
+/// edges; Right and Bottom are exclusive, so Rect(0, 0, 10, 10) covers 10 by 10
+/// pixels. Conversions to and from Qt's types sit beside them.
 
 #include <QPoint>
 #include <QRect>
@@ -36,7 +37,7 @@ struct TRect {
     constexpr TPoint TopLeft() const { return TPoint(Left, Top); }
     constexpr TPoint BottomRight() const { return TPoint(Right, Bottom); }
 
-    // The same pixels as a QRect (whose right and bottom are inclusive).
+    /// The same pixels as a QRect (whose right and bottom are inclusive).
     QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
     static TRect FromQRect(const QRect& r) {
         return TRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
@@ -56,7 +57,7 @@ constexpr TRect Bounds(int left, int top, int width, int height) {
     return TRect(left, top, left + width, top + height);
 }
 
-// Left and top inclusive, right and bottom exclusive.
+/// Left and top inclusive, right and bottom exclusive.
 constexpr bool PtInRect(const TRect& r, const TPoint& p) {
     return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
@@ -65,8 +66,8 @@ constexpr bool IsRectEmpty(const TRect& r) {
     return r.Right <= r.Left || r.Bottom <= r.Top;
 }
 
-// Grows the rectangle by dx on the left and right and by dy on the top and
-// bottom (negative values shrink it).
+/// Grows the rectangle by dx on the left and right and by dy on the top and
+/// bottom (negative values shrink it).
 constexpr bool InflateRect(TRect& r, int dx, int dy) {
     r.Left -= dx;
     r.Right += dx;
@@ -83,7 +84,7 @@ constexpr bool OffsetRect(TRect& r, int dx, int dy) {
     return true;
 }
 
-// The common part of a and b; an empty result is (0, 0, 0, 0) and returns false.
+/// The common part of a and b; an empty result is (0, 0, 0, 0) and returns false.
 constexpr bool IntersectRect(TRect& dest, const TRect& a, const TRect& b) {
     TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
             std::min(a.Bottom, b.Bottom));
@@ -95,8 +96,8 @@ constexpr bool IntersectRect(TRect& dest, const TRect& a, const TRect& b) {
     return true;
 }
 
-// The smallest rectangle holding a and b; empty inputs are ignored. Returns
-// false when the result is empty.
+/// The smallest rectangle holding a and b; empty inputs are ignored. Returns
+/// false when the result is empty.
 constexpr bool UnionRect(TRect& dest, const TRect& a, const TRect& b) {
     if (IsRectEmpty(a)) {
         dest = IsRectEmpty(b) ? TRect() : b;

@@ -1,8 +1,9 @@
 #pragma once
-// The classic grid: cells in fixed and scrolling rows and columns, drawn by
-// the grid itself, with keyboard and mouse navigation, sizing and moving of
-// columns and rows, scroll bars that arrive as WM_VSCROLL/WM_HSCROLL and an
-// in-place editor.
+/// @file
+/// The classic grid: cells in fixed and scrolling rows and columns, drawn by
+/// the grid itself, with keyboard and mouse navigation, sizing and moving of
+/// columns and rows, scroll bars that arrive as WM_VSCROLL/WM_HSCROLL and an
+/// in-place editor.
 
 #include "Edit.h"
 
@@ -60,7 +61,7 @@ using TMovedEvent = TEvent<TObject*, int, int>;
 
 class TCustomGrid;
 
-// The editor that floats over the current cell while the grid edits it.
+/// The editor that floats over the current cell while the grid edits it.
 class TInplaceEdit : public TCustomEdit {
     Q_OBJECT
 public:
@@ -99,7 +100,7 @@ public:
     void SetTopRow(int value);
     int LeftCol() const { return FLeftCol; }
     void SetLeftCol(int value);
-    // Scrolling rows (columns) that fit wholly in the client area from TopRow (LeftCol).
+    /// Scrolling rows (columns) that fit wholly in the client area from TopRow (LeftCol).
     int VisibleRowCount() const;
     int VisibleColCount() const;
     int DefaultColWidth() const { return FDefaultColWidth; }
@@ -128,17 +129,17 @@ public:
     void SetEditorMode(bool value);
     TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
 
-    // The cell's rectangle in client coordinates; all zeros when the cell is
-    // not visible.
+    /// The cell's rectangle in client coordinates; all zeros when the cell is
+    /// not visible.
     TRect CellRect(int col, int row) const;
-    // The cell under a client point; -1 for a coordinate outside the cells.
+    /// The cell under a client point; -1 for a coordinate outside the cells.
     TGridCoord MouseCoord(int x, int y) const;
 
     TRect ClientRect() const override;
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
-    // Cell text for the in-place editor.
+    /// Cell text for the in-place editor.
     virtual String GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const String& value);
 
@@ -160,18 +161,18 @@ protected:
     // The most characters the in-place editor takes; 0 for no limit.
     virtual int GetEditLimit() { return 0; }
     virtual bool CanGridAcceptKey(WORD key, TShiftState shift) { return true; }
-    // Moves the current cell; `show` scrolls it into view.
+    /// Moves the current cell; `show` scrolls it into view.
     virtual void MoveColRow(int col, int row, bool moveAnchor, bool show);
     virtual void InvalidateCell(int col, int row);
     void InvalidateRow(int row);
     void InvalidateCol(int col);
     void InvalidateGrid() { Invalidate(); }
-    // Called with the scroll bar's code and thumb position.
+    /// Called with the scroll bar's code and thumb position.
     virtual void Scroll(int bar, int code, int position);
     void UpdateScrollBars();
-    // What the vertical scroll bar shows: the grid's own rows by default
-    // (filled in before the call); a grid over a dataset shows the dataset's
-    // position instead.
+    /// What the vertical scroll bar shows: the grid's own rows by default
+    /// (filled in before the call); a grid over a dataset shows the dataset's
+    /// position instead.
     struct TScrollBarInfo {
         bool Visible = false;
         int Min = 0, Max = 0, PageStep = 1, Position = 0;
@@ -187,10 +188,10 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
-    // Whether a mouse press takes the input focus (a drop-down grid keeps it
-    // in its combo).
+    /// Whether a mouse press takes the input focus (a drop-down grid keeps it
+    /// in its combo).
     bool FTakesFocusOnClick = true;
-    // The fixed columns count as navigable in row-select grids without indicator.
+    /// The fixed columns count as navigable in row-select grids without indicator.
     TGridState FGridState = gsNormal;
 
 private:
@@ -200,8 +201,7 @@ private:
     int FixedWidth() const;
     int FixedHeight() const;
     void PaintBorder();
-    // The sunken 3-D border round the cells and scroll bars (Ctl3D).
-    // A sunken 3-D border, or a flat one-pixel frame without Ctl3D.
+    /// A sunken 3-D border (Ctl3D), or a flat one-pixel frame without it.
     int BorderWidth() const { return Ctl3D() ? 2 : 1; }
     int MaxTopRow() const;
     int MaxLeftCol() const;
@@ -231,7 +231,7 @@ private:
     TScrollStyle FScrollBars = ssBoth;
     bool FEditorMode = false;
     TInplaceEdit* FInplaceEdit = nullptr;
-    // Children of the window: gone with it.
+    /// Children of the window: gone with it.
     QPointer<QScrollBar> FVertBar;
     QPointer<QScrollBar> FHorzBar;
     bool FUpdatingBars = false;
@@ -241,7 +241,7 @@ private:
     TPoint FLastMouse;
 };
 
-// A grid whose cells the program draws (OnDrawCell).
+/// A grid whose cells the program draws (OnDrawCell).
 class TDrawGrid : public TCustomGrid {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
@@ -284,7 +284,7 @@ protected:
     void TopLeftChanged() override;
 };
 
-// A grid of strings.
+/// A grid of strings.
 class TStringGrid : public TDrawGrid {
     Q_OBJECT
 public:
@@ -304,8 +304,8 @@ private:
     std::vector<std::vector<String>> FCells; // [row][col]
 };
 
-// Fills a cell and writes `text` from x, 2 pixels below its top; the text
-// keeps 2 pixels from both side lines, cut there when it is too wide.
+/// Fills a cell and writes `text` from x, 2 pixels below its top; the text
+/// keeps 2 pixels from both side lines, cut there when it is too wide.
 void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text);
 
 void RegisterGridClasses();

@@ -1,5 +1,6 @@
 #pragma once
-// A bevelled box, frame or line drawn on the parent; it takes no input.
+/// @file
+/// A bevelled box, frame or line drawn on the parent; it takes no input.
 
 #include "Controls.h"
 #include "StdTypes.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Push buttons on QPushButton: the default and cancel buttons of a form and
-// the modal result they give it.
+/// @file
+/// Push buttons on QPushButton: the default and cancel buttons of a form and
+/// the modal result they give it.
 
 #include "Controls.h"
 

@@ -1,8 +1,9 @@
 #pragma once
-// The check box on QCheckBox: checked, unchecked or (with AllowGrayed)
-// grayed. Every change of state, by the user or by code, fires OnClick once.
-// A click does not move the box on by itself: it arrives as CN_COMMAND with
-// BN_CLICKED, and Toggle decides the next state (a descendant may refuse).
+/// @file
+/// The check box on QCheckBox: checked, unchecked or (with AllowGrayed)
+/// grayed. Every change of state, by the user or by code, fires OnClick once.
+/// A click does not move the box on by itself: it arrives as CN_COMMAND with
+/// BN_CLICKED, and Toggle decides the next state (a descendant may refuse).
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -31,11 +32,11 @@ protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
     void TextChanged() override;
-    // Moves to the next state as a click does: unchecked, grayed (when
-    // allowed), checked.
+    /// Moves to the next state as a click does: unchecked, grayed (when
+    /// allowed), checked.
     virtual void Toggle();
-    // Take a state or AllowGrayed as given: no OnClick, and neither adjusts
-    // the other. For a box whose state mirrors a value kept elsewhere.
+    /// Take a state or AllowGrayed as given: no OnClick, and neither adjusts
+    /// the other. For a box whose state mirrors a value kept elsewhere.
     void ShowState(TCheckBoxState value);
     void StoreAllowGrayed(bool value) { FAllowGrayed = value; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The combo box on QComboBox: an edit with a drop-down list (csDropDown,
-// csSimple) or a drop-down list alone (csDropDownList). Items is a string
-// list kept in step with the widget's items.
+/// @file
+/// The combo box on QComboBox: an edit with a drop-down list (csDropDown,
+/// csSimple) or a drop-down list alone (csDropDownList). Items is a string
+/// list kept in step with the widget's items.
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -11,8 +12,8 @@
 class QComboBox;
 class TCustomComboBox;
 
-// The items of a combo box: the list itself, mirrored item by item into the
-// widget while there is one.
+/// The items of a combo box: the list itself, mirrored item by item into the
+/// widget while there is one.
 class TComboBoxStrings : public TStrings {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
     void Delete(int index) override;
     void Clear() override;
 
-    // Sorted lists keep their items in AnsiCompareText order.
+    /// Sorted lists keep their items in AnsiCompareText order.
     void Sort();
 
 private:
@@ -50,7 +51,7 @@ public:
     void SetStyle(TComboBoxStyle value);
     TStrings* Items() const { return FItems.get(); }
     void SetItems(TStrings* value) { FItems->Assign(value); }
-    // -1 when no item is selected (or the edit's text is not the selected item's).
+    /// -1 when no item is selected (or the edit's text is not the selected item's).
     int ItemIndex() const;
     void SetItemIndex(int value);
     bool Sorted() const { return FSorted; }

@@ -1,6 +1,7 @@
 #pragma once
-// The common dialogs: the font dialog on QFontDialog, and message boxes on
-// QMessageBox with the classic types, button sets and modal results.
+/// @file
+/// The common dialogs: the font dialog on QFontDialog, and message boxes on
+/// QMessageBox with the classic types, button sets and modal results.
 
 #include "Controls.h"
 
@@ -21,27 +22,27 @@ inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 
-// Shows `message` in a modal box of the type's title and icon with the
-// buttons of the set (in the classic order: Yes, No, OK, Cancel, Abort,
-// Retry, Ignore, All, Help) and returns the clicked button's modal result
-// (mrYes, mrNo, mrOk...; mrNone for Help). The first button is the default;
-// Esc and closing the box answer Cancel, else No, else the only button.
-// An empty button set shows OK.
+/// Shows `message` in a modal box of the type's title and icon with the
+/// buttons of the set (in the classic order: Yes, No, OK, Cancel, Abort,
+/// Retry, Ignore, All, Help) and returns the clicked button's modal result
+/// (mrYes, mrNo, mrOk...; mrNone for Help). The first button is the default;
+/// Esc and closing the box answer Cancel, else No, else the only button.
+/// An empty button set shows OK.
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
-// A box with the application's title, the message and an OK button.
+/// A box with the application's title, the message and an OK button.
 void ShowMessage(const String& message);
 
-// The modal result that a button of a message box gives.
+/// The modal result that a button of a message box gives.
 int MsgDlgButtonResult(TMsgDlgBtn button);
 
-// Replaces the message box by `handler` (for example to answer without a
-// window in an end-to-end run); an empty handler restores the box. Returns
-// the previous handler.
+/// Replaces the message box by `handler` (for example to answer without a
+/// window in an end-to-end run); an empty handler restores the box. Returns
+/// the previous handler.
 using TMessageDlgHandler = std::function<int(const String&, TMsgDlgType, TMsgDlgButtons)>;
 TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 
-// The font dialog: Execute shows it with Font, and on OK copies the choice
-// back into Font and returns true; Cancel returns false and changes nothing.
+/// The font dialog: Execute shows it with Font, and on OK copies the choice
+/// back into Font and returns true; Cancel returns false and changes nothing.
 class TFontDialog : public TComponent {
     Q_OBJECT
     Q_PROPERTY(TFont* Font READ Font)

@@ -1,5 +1,6 @@
 #pragma once
-// The single-line edit on QLineEdit, with the classic edit messages.
+/// @file
+/// The single-line edit on QLineEdit, with the classic edit messages.
 
 #include "Controls.h"
 
@@ -37,7 +38,7 @@ public:
     bool Modified() const;
     void SetModified(bool value);
 
-    // Selection starts are 0-based (characters before the caret).
+    /// Selection starts are 0-based (characters before the caret).
     int SelStart() const;
     void SetSelStart(int value);
     int SelLength() const;
@@ -64,14 +65,14 @@ protected:
     void CreateHandleDone() override;
     String GetText() const override;
     void TextChanged() override;
-    // Called on every change of the text (the edit's change notification).
+    /// Called on every change of the text (the edit's change notification).
     virtual void Change();
     void DoEnter() override;
     void AdjustHeight();
 
 private:
     void ApplyFormatRect();
-    // Characters the user may still type or paste under MaxLength.
+    /// Characters the user may still type or paste under MaxLength.
     int RoomForTyping() const;
     void ApplyEditColors();
     String ApplyCase(const String& s) const;

@@ -1,5 +1,6 @@
 #pragma once
-// The group box on QGroupBox: a titled frame that holds other controls.
+/// @file
+/// The group box on QGroupBox: a titled frame that holds other controls.
 
 #include "Controls.h"
 
@@ -11,7 +12,7 @@ public:
     Q_INVOKABLE explicit TCustomGroupBox(TComponent* AOwner);
 
     QGroupBox* GroupBox() const;
-    // Inside the frame and below the title.
+    /// Inside the frame and below the title.
     TRect ClientRect() const override;
 
 protected:

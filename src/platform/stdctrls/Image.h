@@ -1,6 +1,7 @@
 #pragma once
-// A picture shown in a graphic control: at its own size, centred or
-// stretched, optionally sizing the control to the picture.
+/// @file
+/// A picture shown in a graphic control: at its own size, centred or
+/// stretched, optionally sizing the control to the picture.
 
 #include "Controls.h"
 
@@ -37,7 +38,7 @@ public:
 
 protected:
     void Paint() override;
-    // Where the picture is drawn in the client area.
+    /// Where the picture is drawn in the client area.
     TRect DestRect() const;
 
 private:

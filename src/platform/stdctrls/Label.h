@@ -1,6 +1,7 @@
 #pragma once
-// The static text control: a graphic control that paints its caption on its
-// canvas and can size itself to it.
+/// @file
+/// The static text control: a graphic control that paints its caption on its
+/// canvas and can size itself to it.
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -31,10 +32,10 @@ public:
 
 protected:
     void Paint() override;
-    // Sizes the label to its caption when AutoSize is set; a right-justified
-    // label keeps its right edge.
+    /// Sizes the label to its caption when AutoSize is set; a right-justified
+    /// label keeps its right edge.
     virtual void AdjustBounds();
-    // The Qt text flags of the alignment, layout, word wrap and accelerator.
+    /// The Qt text flags of the alignment, layout, word wrap and accelerator.
     int TextFlags() const;
 
 private:

@@ -1,8 +1,9 @@
 #pragma once
-// The list box on a QListView. The control keeps its items and its selection
-// itself; the view shows them and reports the user's clicks back as the
-// classic mouse messages (in client coordinates, the view's viewport) and a
-// selection change.
+/// @file
+/// The list box on a QListView. The control keeps its items and its selection
+/// itself; the view shows them and reports the user's clicks back as the
+/// classic mouse messages (in client coordinates, the view's viewport) and a
+/// selection change.
 
 #include "Controls.h"
 
@@ -12,8 +13,8 @@ class QListView;
 class TCustomListBox;
 class TListBoxModel;
 
-// The items of a list box. Changes reach the view at once, or in one step at
-// the end of a BeginUpdate/EndUpdate batch.
+/// The items of a list box. Changes reach the view at once, or in one step at
+/// the end of a BeginUpdate/EndUpdate batch.
 class TListBoxStrings : public TStrings {
     Q_OBJECT
 public:
@@ -25,17 +26,17 @@ public:
     void Put(int index, const String& s) override;
     TObject* GetObject(int index) const override;
     void PutObject(int index, TObject* object) override;
-    // Adds at the end, or at the sorted place while the list box is Sorted.
+    /// Adds at the end, or at the sorted place while the list box is Sorted.
     int Add(const String& s) override;
     void Insert(int index, const String& s) override;
     void Delete(int index) override;
     void Clear() override;
     void Exchange(int index1, int index2) override;
 
-    // Counts every change of the items, so that users can keep what they
-    // derive from them (a search index) until the next change.
+    /// Counts every change of the items, so that users can keep what they
+    /// derive from them (a search index) until the next change.
     unsigned Revision() const { return FRevision; }
-    // The texts in list order, for fast reading.
+    /// The texts in list order, for fast reading.
     const QStringList& Strings() const { return FStrings; }
 
 protected:
@@ -64,28 +65,28 @@ public:
     int Count() const { return FItems->Count(); }
     void Clear() { FItems->Clear(); }
 
-    // The selected item; -1 for none. Out-of-range values select nothing.
+    /// The selected item; -1 for none. Out-of-range values select nothing.
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int value);
-    // Scrolls item `index` into view without selecting it.
+    /// Scrolls item `index` into view without selecting it.
     void ScrollIntoView(int index);
-    // The first item shown at the top of the client area.
+    /// The first item shown at the top of the client area.
     int TopIndex() const;
     void SetTopIndex(int value);
-    // Height of one item in pixels: the stored value, or when that is 0 the
-    // font's text height plus two pixels.
+    /// Height of one item in pixels: the stored value, or when that is 0 the
+    /// font's text height plus two pixels.
     int ItemHeight() const;
     int StoredItemHeight() const { return FItemHeight; }
     void SetItemHeight(int value);
-    // The item under a client point: -1 outside the items when `existing`,
-    // else Count for points below the last item.
+    /// The item under a client point: -1 outside the items when `existing`,
+    /// else Count for points below the last item.
     int ItemAtPos(const TPoint& pos, bool existing) const;
-    // Where item `index` is (or would be) drawn, in client coordinates.
+    /// Where item `index` is (or would be) drawn, in client coordinates.
     TRect ItemRect(int index) const;
-    // Keeps the items in case-insensitive order; new items go to their place.
+    /// Keeps the items in case-insensitive order; new items go to their place.
     bool Sorted() const { return FSorted; }
     void SetSorted(bool value);
-    // The height is rounded down to whole items (plus the border).
+    /// The height is rounded down to whole items (plus the border).
     bool IntegralHeight() const { return FIntegralHeight; }
     void SetIntegralHeight(bool value);
     bool MultiSelect() const { return FMultiSelect; }
@@ -95,11 +96,11 @@ public:
     int SelCount() const;
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
-    // The selection is drawn in the focused colours although the window does
-    // not have the keyboard focus (set by the default handling of WM_SETFOCUS).
+    /// The selection is drawn in the focused colours although the window does
+    /// not have the keyboard focus (set by the default handling of WM_SETFOCUS).
     bool DrawsFocused() const { return FDrawsFocused; }
 
-    // The client area is the view's viewport.
+    /// The client area is the view's viewport.
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
     void SetBounds(int left, int top, int width, int height) override;

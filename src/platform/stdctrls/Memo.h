@@ -1,10 +1,11 @@
 #pragma once
-// The multi-line edit on QPlainTextEdit. Lines is a string list view of the
-// text: reading it reads the widget, changing it changes the widget.
-//
-// TCustomMemo offers the edit API of TCustomEdit (selection, clipboard,
-// ReadOnly, Modified, OnChange, the EM_ selection messages) but derives from
-// TWinControl: TCustomEdit's accessors are bound to a QLineEdit.
+/// @file
+/// The multi-line edit on QPlainTextEdit. Lines is a string list view of the
+/// text: reading it reads the widget, changing it changes the widget.
+///
+/// TCustomMemo offers the edit API of TCustomEdit (selection, clipboard,
+/// ReadOnly, Modified, OnChange, the EM_ selection messages) but derives from
+/// TWinControl: TCustomEdit's accessors are bound to a QLineEdit.
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -27,7 +28,7 @@ public:
     void Clear() override;
 
 protected:
-    // A batch of changes (SetText, Assign) reaches the memo once, at its end.
+    /// A batch of changes (SetText, Assign) reaches the memo once, at its end.
     void SetUpdateState(bool updating) override;
 
 private:
@@ -64,7 +65,7 @@ public:
     bool Modified() const;
     void SetModified(bool value);
 
-    // Selection starts are 0-based (characters before the caret).
+    /// Selection starts are 0-based (characters before the caret).
     int SelStart() const;
     void SetSelStart(int value);
     int SelLength() const;

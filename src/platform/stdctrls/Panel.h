@@ -1,7 +1,8 @@
 #pragma once
-// The panel: a container painted with an outer and an inner bevel, a border
-// between them and an optional caption. Its client rectangle lies inside the
-// bevels, so aligned children never cover them.
+/// @file
+/// The panel: a container painted with an outer and an inner bevel, a border
+/// between them and an optional caption. Its client rectangle lies inside the
+/// bevels, so aligned children never cover them.
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -24,7 +25,7 @@ public:
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
 
-    // The area inside the border and the bevels.
+    /// The area inside the border and the bevels.
     TRect ClientRect() const override;
 
 protected:

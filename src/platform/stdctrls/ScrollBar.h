@@ -1,7 +1,8 @@
 #pragma once
-// The scroll bar control on QScrollBar. Every move of the thumb, by the user
-// or by code, fires OnChange; user actions first pass through OnScroll,
-// which may change the position they lead to.
+/// @file
+/// The scroll bar control on QScrollBar. Every move of the thumb, by the user
+/// or by code, fires OnChange; user actions first pass through OnScroll,
+/// which may change the position they lead to.
 
 #include "Controls.h"
 #include "StdTypes.h"
@@ -40,8 +41,8 @@ public:
     void SetMax(int value) { SetParams(FPosition, FMin, value); }
     int Position() const { return FPosition; }
     void SetPosition(int value) { SetParams(value, FMin, FMax); }
-    // Sets all three at once; EInvalidOperation when min > max. The position
-    // is kept within the range.
+    /// Sets all three at once; EInvalidOperation when min > max. The position
+    /// is kept within the range.
     void SetParams(int position, int min, int max);
     int SmallChange() const { return FSmallChange; }
     void SetSmallChange(int value);

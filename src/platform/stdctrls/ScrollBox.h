@@ -1,8 +1,9 @@
 #pragma once
-// The scroll box: a container whose children scroll. Scrolling moves the
-// children, so their Left and Top are always relative to the visible area,
-// as on the classic platform. With AutoScroll the ranges follow the
-// children's extent; setting a range turns AutoScroll off.
+/// @file
+/// The scroll box: a container whose children scroll. Scrolling moves the
+/// children, so their Left and Top are always relative to the visible area,
+/// as on the classic platform. With AutoScroll the ranges follow the
+/// children's extent; setting a range turns AutoScroll off.
 
 #include "Controls.h"
 
@@ -34,10 +35,10 @@ public:
     void SetIncrement(int value);
     int Margin() const { return FMargin; }
     void SetMargin(int value);
-    // The range in effect: the children's extent with AutoScroll, else the
-    // range that was set.
+    /// The range in effect: the children's extent with AutoScroll, else the
+    /// range that was set.
     int Range() const;
-    // The range as a form stores it: nothing while AutoScroll computes it.
+    /// The range as a form stores it: nothing while AutoScroll computes it.
     int StoredRange() const;
     void SetRange(int value);
     int Position() const { return FPosition; }
@@ -46,9 +47,9 @@ public:
     void SetTracking(bool value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
-    // Whether the bar is shown now (the range exceeds the visible extent).
+    /// Whether the bar is shown now (the range exceeds the visible extent).
     bool IsScrollBarVisible() const;
-    // The largest position: the range less the visible extent.
+    /// The largest position: the range less the visible extent.
     int MaxPosition() const;
 
     void Assign(TPersistent* source) override;
@@ -96,15 +97,15 @@ public:
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle value);
 
-    // Scrolls so that `control` (a child or a deeper descendant) is fully
-    // visible, or its top-left part when it is larger than the view.
+    /// Scrolls so that `control` (a child or a deeper descendant) is fully
+    /// visible, or its top-left part when it is larger than the view.
     void ScrollInView(TControl* control);
-    // Moves every child by (dx, dy).
+    /// Moves every child by (dx, dy).
     void ScrollBy(int dx, int dy);
-    // Recomputes the automatic ranges and shows or hides the bars.
+    /// Recomputes the automatic ranges and shows or hides the bars.
     void UpdateScrollBars();
 
-    // Inside the border and the scroll bars.
+    /// Inside the border and the scroll bars.
     TRect ClientRect() const override;
     void WndProc(TMessage& message) override;
     void SetBounds(int left, int top, int width, int height) override;
@@ -119,7 +120,7 @@ private:
     class Watcher;
     int BorderSize() const;
     void CalcAutoRange();
-    // Which bars the ranges need at the current size.
+    /// Which bars the ranges need at the current size.
     void NeededBars(bool& horz, bool& vert) const;
     void ApplyPosition(TControlScrollBar* bar, int value);
     void LayoutDecorations();
@@ -131,8 +132,8 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     bool FUpdating = false;
     bool FUpdateQueued = false;
-    // Widgets of the box itself, not controls: the bars, the corner between
-    // them and the border drawn over the scrolled children.
+    /// Widgets of the box itself, not controls: the bars, the corner between
+    /// them and the border drawn over the scrolled children.
     QPointer<QScrollBar> FHorzBar;
     QPointer<QScrollBar> FVertBar;
     QPointer<QWidget> FCorner;

@@ -1,8 +1,9 @@
 #pragma once
-// The speed button: a graphic control drawn as a tool button with a glyph
-// and a caption. Buttons of one parent with the same non-zero GroupIndex
-// form a group of which at most one is down; pressing one releases the
-// others, and with AllowAllUp a down button can be released by a click.
+/// @file
+/// The speed button: a graphic control drawn as a tool button with a glyph
+/// and a caption. Buttons of one parent with the same non-zero GroupIndex
+/// form a group of which at most one is down; pressing one releases the
+/// others, and with AllowAllUp a down button can be released by a click.
 
 #include "Button.h"
 #include "Controls.h"
@@ -55,7 +56,7 @@ public:
     int Spacing() const { return FSpacing; }
     void SetSpacing(int value);
 
-    // The button is drawn pressed: held down by the mouse, or Down.
+    /// The button is drawn pressed: held down by the mouse, or Down.
     bool Pressed() const { return FPressed && FMouseInside; }
 
     void Click() override;
@@ -68,9 +69,9 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-    // Tells the other buttons of the group that this one went down.
+    /// Tells the other buttons of the group that this one went down.
     void UpdateExclusive();
-    // The glyph image for the current state out of the strip.
+    /// The glyph image for the current state out of the strip.
     QImage GlyphImage() const;
 
     bool FAllowAllUp = false;

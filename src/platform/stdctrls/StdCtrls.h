@@ -1,6 +1,7 @@
 #pragma once
-// All standard controls, and the one call that registers them for creation
-// by class name from form resources.
+/// @file
+/// All standard controls, and the one call that registers them for creation
+/// by class name from form resources.
 
 #include "Bevel.h"
 #include "Button.h"
@@ -21,6 +22,6 @@
 #include "TabbedNotebook.h"
 #include "Timer.h"
 
-// Registers every standard control class (the edits, buttons and list boxes too).
-// Safe to call more than once.
+/// Registers every standard control class (the edits, buttons and list boxes too).
+/// Safe to call more than once.
 void RegisterStdCtrlsClasses();

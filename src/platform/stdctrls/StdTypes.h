@@ -1,8 +1,9 @@
 #pragma once
-// Enumerations shared by the standard controls: text alignment and layout,
-// bevels, scroll bars, check boxes and combo box styles. Every name carries
-// its type's two-letter prefix; none of them clashes with the control style
-// and state names of the control layer (csAcceptsControls, csLButtonDown...).
+/// @file
+/// Enumerations shared by the standard controls: text alignment and layout,
+/// bevels, scroll bars, check boxes and combo box styles. Every name carries
+/// its type's two-letter prefix; none of them clashes with the control style
+/// and state names of the control layer (csAcceptsControls, csLButtonDown...).
 
 #include <QObject>
 
@@ -30,10 +31,10 @@ enum TScrollCode {
     scEndScroll
 };
 Q_ENUM_NS(TScrollCode)
-// Panel bevels.
+/// Panel bevels.
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 Q_ENUM_NS(TBevelCut)
-// The shape and look of a TBevel.
+/// The shape and look of a TBevel.
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 Q_ENUM_NS(TBevelShape)
 enum TBevelStyle { bsLowered, bsRaised };

@@ -1,23 +1,24 @@
 #pragma once
-// The tabbed notebook: pages (TTabPage children) chosen by tabs drawn in rows
-// of TabsPerRow; the row of the active tab sits next to the page, as with
-// the classic multi-row tabs. Pages are known by their captions.
-//
-// A form resource declares the pages as the notebook's nested objects:
-//
-//   object TabbedNotebook_Main: TTabbedNotebook
-//     TabsPerRow = 4
-//     object TTabPage
-//       Caption = 'General'
-//       object Label1: TLabel ... end
-//     end
-//     object TTabPage
-//       Caption = 'Grid Support'
-//       Visible = False
-//     end
-//   end
-//
-// PageIndex is applied once every page has been read.
+/// @file
+/// The tabbed notebook: pages (TTabPage children) chosen by tabs drawn in rows
+/// of TabsPerRow; the row of the active tab sits next to the page, as with
+/// the classic multi-row tabs. Pages are known by their captions.
+///
+/// A form resource declares the pages as the notebook's nested objects:
+///
+///   object TabbedNotebook_Main: TTabbedNotebook
+///     TabsPerRow = 4
+///     object TTabPage
+///       Caption = 'General'
+///       object Label1: TLabel ... end
+///     end
+///     object TTabPage
+///       Caption = 'Grid Support'
+///       Visible = False
+///     end
+///   end
+///
+/// PageIndex is applied once every page has been read.
 
 #include "Controls.h"
 
@@ -39,8 +40,8 @@ protected:
     void TextChanged() override;
 };
 
-// The page captions of a notebook: changing the list adds, renames and
-// removes pages.
+/// The page captions of a notebook: changing the list adds, renames and
+/// removes pages.
 class TTabPageAccess : public TStrings {
     Q_OBJECT
 public:
@@ -57,8 +58,8 @@ private:
     TTabbedNotebook* FNotebook;
 };
 
-// Before a page change: the new page's index; clearing AllowChange keeps
-// the current page.
+/// Before a page change: the new page's index; clearing AllowChange keeps
+/// the current page.
 using TPageChangeEvent = TEvent<TObject*, int, bool&>;
 
 class TTabbedNotebook : public TCustomControl {
@@ -85,22 +86,22 @@ public:
     int PageCount() const { return int(FPages.size()); }
     TTabPage* Page(int index) const { return FPages.at(size_t(index)); }
     int PageIndex() const { return FPageIndex; }
-    // EListError for an index out of range (outside form reading).
+    /// EListError for an index out of range (outside form reading).
     void SetPageIndex(int value);
     String ActivePage() const;
-    // The page with this caption (any case); EInvalidOperation when none has it.
+    /// The page with this caption (any case); EInvalidOperation when none has it.
     void SetActivePage(const String& value);
     TStrings* Pages() const { return FAccess.get(); }
     int TabsPerRow() const { return FTabsPerRow; }
     void SetTabsPerRow(int value);
     TFont* TabFont() const { return FTabFont.get(); }
     void SetTabFont(TFont* value) { FTabFont->Assign(value); }
-    // Index of the page whose tab is at (x, y), or -1.
+    /// Index of the page whose tab is at (x, y), or -1.
     int TabAtPos(int x, int y) const;
     TRect TabRect(int index) const;
     int RowCount() const;
 
-    // The area of the pages, inside the frame below the tabs.
+    /// The area of the pages, inside the frame below the tabs.
     TRect ClientRect() const override;
     void SetBounds(int left, int top, int width, int height) override;
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
@@ -112,7 +113,7 @@ public:
 protected:
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    // Asks OnChange, then shows the page and fires OnClick.
+    /// Asks OnChange, then shows the page and fires OnClick.
     bool ChangePage(int index);
 
 private:

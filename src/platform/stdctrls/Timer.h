@@ -1,6 +1,7 @@
 #pragma once
-// The timer component on QTimer: OnTimer every Interval milliseconds while
-// Enabled. An interval of 0 stops it.
+/// @file
+/// The timer component on QTimer: OnTimer every Interval milliseconds while
+/// Enabled. An interval of 0 stops it.
 
 #include "Classes.h"
 #include "TypInfo.h"
@@ -22,9 +23,9 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
     int Interval() const { return FInterval; }
-    // EInvalidOperation for a negative interval.
+    /// EInvalidOperation for a negative interval.
     void SetInterval(int value);
-    // Whether the Qt timer is running.
+    /// Whether the Qt timer is running.
     bool Active() const;
 
     TNotifyEvent OnTimer;
