@@ -199,12 +199,12 @@ uint16_t CenturyOfDate(TDateTime date);
 
 // ---- Keywords and relative entries -------------------------------------------------
 
-// The words a date edit understands when its whole text is typed over:
-// today, tomorrow, yesterday, and a sign with a count and an optional unit
-// letter ("+7", "-3", "+2w", "+1m", "+1y"; no letter counts days). Qt names
-// no such words, so the table is ours: English plus a few languages, chosen
-// by the locale's language. English words and letters are understood in
-// every locale, since users type them out of habit.
+/// The words a date edit understands when its whole text is typed over:
+/// today, tomorrow, yesterday, and a sign with a count and an optional unit
+/// letter ("+7", "-3", "+2w", "+1m", "+1y"; no letter counts days). Qt names
+/// no such words, so the table is ours: English plus a few languages, chosen
+/// by the locale's language. English words and letters are understood in
+/// every locale, since users type them out of habit.
 struct TDateKeywords {
     String Today, Tomorrow, Yesterday;
     // Each character is a unit letter, compared without regard to case.
