@@ -1,7 +1,8 @@
 # Runs Doxygen over the public headers and checks its warnings: no doc
 # comment is malformed anywhere; in the control pack's headers and the Qt
-# bridge every class and every event (On... member) carries one. Other
-# undocumented members are listed in the reference as they are.
+# bridge every class, every event (On... member) and every published
+# property (Q_PROPERTY) carries one. Other undocumented members are listed in
+# the reference as they are.
 #   cmake -DDOXYGEN=<doxygen> -DDOXYFILE=<Doxyfile> -DLOG=<warnings.log> -P CheckDocs.cmake
 get_filename_component(log_dir ${LOG} DIRECTORY)
 file(MAKE_DIRECTORY ${log_dir})
@@ -18,7 +19,8 @@ foreach(line IN LISTS lines)
       continue()
     endif()
     if(NOT line MATCHES "Compound " AND NOT line MATCHES "Member On[A-Za-z]* \\(variable\\)"
-       AND NOT line MATCHES "\\(signal\\)")
+       AND NOT line MATCHES "\\(signal\\)"
+       AND NOT line MATCHES "Member [A-Za-z0-9_]+ \\(property\\)")
       continue()
     endif()
   endif()

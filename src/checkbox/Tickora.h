@@ -14,14 +14,20 @@ class TTickora;
 /// colour, a copy painted in every row, and the box shrunk to its check mark.
 class TChkGridParent : public TGridParent {
     Q_OBJECT
+    /// Outer bevel of the cell panel that holds the check box. Default: bvRaised.
     Q_PROPERTY(StdTypes::TBevelCut Bevel READ Bevel WRITE SetBevel)
     Q_CLASSINFO("default:Bevel", "bvRaised")
+    /// Colour of the cell panel that holds the check box. Default: clBtnFace.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Field name of the grid column the control floats over.
     Q_PROPERTY(QString Field READ Field WRITE SetField)
+    /// The data grid the control floats in.
     Q_PROPERTY(TCustomGrid* Grid READ Grid WRITE SetGrid)
+    /// Shrinks the box to its bare check mark, centred in the cell panel. Default: true.
     Q_PROPERTY(bool Shrink READ Shrink WRITE SetShrink)
     Q_CLASSINFO("default:Shrink", "True")
+    /// False keeps the control from being shown or painted in the grid. Default: true.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
 public:
@@ -40,6 +46,8 @@ private:
 /// (GridParent); in its own place it is an ordinary TDBCheckBox.
 class TTickora : public TDBCheckBox {
     Q_OBJECT
+    /// Floats the check box over a data grid's column (GridParent.Grid, GridParent.Field) in a cell
+    /// panel painted into every row.
     Q_PROPERTY(TChkGridParent* GridParent READ GridParent)
 public:
     Q_INVOKABLE explicit TTickora(TComponent* AOwner);

@@ -35,27 +35,42 @@ class TCustomIncCombo;
 /// values and push them onto the drop-down window whenever it exists.
 class TDropDownOptions : public TPersistent {
     Q_OBJECT
+    /// Preferred horizontal placement of the drop-down: its left edge on the combo's left edge
+    /// (daLeft), or right edge on right edge (daRight). Default: daLeft.
     Q_PROPERTY(IncBase::TDropDownAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
                    SetAlignHorizontally)
     Q_CLASSINFO("default:AlignHorizontally", "daLeft")
+    /// Preferred vertical placement of the drop-down: below the combo (daBottom) or above it
+    /// (daTop). Default: daBottom.
     Q_PROPERTY(IncBase::TDropDownAlignVertically AlignVertically READ AlignVertically WRITE
                    SetAlignVertically)
     Q_CLASSINFO("default:AlignVertically", "daBottom")
+    /// Background colour of the drop-down; setting it at run time clears ParentColor. Default:
+    /// clWindow.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// 3D look of the drop-down; setting it at run time clears ParentCtl3D. Default: true.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Mouse cursor over the drop-down. Default: crDefault.
     Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_CLASSINFO("default:Cursor", "crDefault")
+    /// Font of the drop-down; changing it clears ParentFont.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Most rows the drop-down shows at once. Default: 7.
     Q_PROPERTY(int MaxRows READ MaxRows WRITE SetMaxRows)
     Q_CLASSINFO("default:MaxRows", "7")
+    /// The drop-down takes the combo's colour instead of Color. Default: false.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// The drop-down takes the combo's 3D setting instead of Ctl3D. Default: true.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// The drop-down takes the combo's font instead of Font. Default: true.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Width of the drop-down in pixels; 0 gives it the combo's width when it first opens, -1 every
+    /// time it opens. Default: 0.
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_CLASSINFO("default:Width", "0")
 public:

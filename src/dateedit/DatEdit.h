@@ -51,82 +51,127 @@ class TDropDownCalendar;
 /// values before any calendar exists and pass each change on to an open one.
 class TCalendarOptions : public TPersistent {
     Q_OBJECT
+    /// Preferred horizontal placement of the calendar: its left edge on the date edit's left edge
+    /// (daLeft), or right edge on right edge (daRight). Default: daLeft.
     Q_PROPERTY(DatEdit::TDropDownAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
                    SetAlignHorizontally)
     Q_CLASSINFO("default:AlignHorizontally", "daLeft")
+    /// Preferred vertical placement of the calendar: below the date edit (daBottom) or above it
+    /// (daTop). Default: daBottom.
     Q_PROPERTY(DatEdit::TDropDownAlignVertically AlignVertically READ AlignVertically WRITE
                    SetAlignVertically)
     Q_CLASSINFO("default:AlignVertically", "daBottom")
+    /// Background colour of the calendar; setting it at run time clears ParentColor. Default:
+    /// clBtnFace.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Raised bevels around the calendar panel; setting it at run time clears ParentCtl3D. Default:
+    /// true.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Mouse cursor over the calendar. Default: crDefault.
     Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_CLASSINFO("default:Cursor", "crDefault")
+    /// Format of the caption's date when DateFormat is cfCustom; setting it selects cfCustom.
+    /// Starts as the locale's long date format.
     Q_PROPERTY(QString CustomDateFormat READ CustomDateFormat WRITE SetCustomDateFormat)
+    /// Format of the caption's date: CustomDateFormat (cfCustom) or the locale's long or short
+    /// date. Default: cfWindowsLong.
     Q_PROPERTY(DatUtil::TDateFormat DateFormat READ DateFormat WRITE SetDateFormat)
     Q_CLASSINFO("default:DateFormat", "cfWindowsLong")
+    /// Font of the caption; changing it clears ParentFont.
     Q_PROPERTY(TFont* DateFont READ DateFont)
+    /// Bevel inside each ordinary day cell. Default: bvNone.
     Q_PROPERTY(StdTypes::TBevelCut DayBevel READ DayBevel WRITE SetDayBevel)
     Q_CLASSINFO("default:DayBevel", "bvNone")
+    /// Width of DayBevel in pixels. Default: 1.
     Q_PROPERTY(int DayBevelWidth READ DayBevelWidth WRITE SetDayBevelWidth)
     Q_CLASSINFO("default:DayBevelWidth", "1")
+    /// bsSingle frames each ordinary day in the window-frame colour. Default: bsNone.
     Q_PROPERTY(
         Controls::TFormBorderStyle DayBorderStyle READ DayBorderStyle WRITE SetDayBorderStyle)
     Q_CLASSINFO("default:DayBorderStyle", "bsNone")
+    /// Background colour of the ordinary days. Default: clBtnFace.
     Q_PROPERTY(TColor DayColor READ DayColor WRITE SetDayColor)
     Q_CLASSINFO("default:DayColor", "clBtnFace")
+    /// Font of the day numbers; changing it clears ParentFont.
     Q_PROPERTY(TFont* DayFont READ DayFont)
+    /// Bevel of the weekday header row. Default: bvRaised.
     Q_PROPERTY(StdTypes::TBevelCut DayHeaderBevel READ DayHeaderBevel WRITE SetDayHeaderBevel)
     Q_CLASSINFO("default:DayHeaderBevel", "bvRaised")
+    /// Width of DayHeaderBevel in pixels. Default: 1.
     Q_PROPERTY(int DayHeaderBevelWidth READ DayHeaderBevelWidth WRITE SetDayHeaderBevelWidth)
     Q_CLASSINFO("default:DayHeaderBevelWidth", "1")
+    /// Background colour of the weekday header row. Default: clBtnFace.
     Q_PROPERTY(TColor DayHeaderColor READ DayHeaderColor WRITE SetDayHeaderColor)
     Q_CLASSINFO("default:DayHeaderColor", "clBtnFace")
+    /// Font of the weekday names (bold from the start); changing it clears ParentFont.
     Q_PROPERTY(TFont* DayHeaderFont READ DayHeaderFont)
+    /// The calendar takes the date edit's colour instead of Color. Default: false.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// The calendar takes the date edit's 3D setting instead of Ctl3D. Default: true.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// The calendar's four fonts take the date edit's font (the header bold, the selected day
+    /// white). Default: true.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Bevel around the day grid. Default: bvNone.
     Q_PROPERTY(StdTypes::TBevelCut MonthBevel READ MonthBevel WRITE SetMonthBevel)
     Q_CLASSINFO("default:MonthBevel", "bvNone")
+    /// Width of MonthBevel in pixels. Default: 1.
     Q_PROPERTY(int MonthBevelWidth READ MonthBevelWidth WRITE SetMonthBevelWidth)
     Q_CLASSINFO("default:MonthBevelWidth", "1")
+    /// Shows the days of the previous and next month in the grid's spare cells. Default: false.
     Q_PROPERTY(bool NonMonthDays READ NonMonthDays WRITE SetNonMonthDays)
     Q_CLASSINFO("default:NonMonthDays", "False")
+    /// Bevel of the previous and next month's days. Default: bvNone.
     Q_PROPERTY(
         StdTypes::TBevelCut NonMonthDaysBevel READ NonMonthDaysBevel WRITE SetNonMonthDaysBevel)
     Q_CLASSINFO("default:NonMonthDaysBevel", "bvNone")
+    /// Width of NonMonthDaysBevel in pixels. Default: 1.
     Q_PROPERTY(
         int NonMonthDaysBevelWidth READ NonMonthDaysBevelWidth WRITE SetNonMonthDaysBevelWidth)
     Q_CLASSINFO("default:NonMonthDaysBevelWidth", "1")
+    /// Background colour of the previous and next month's days. Default: clBtnFace.
     Q_PROPERTY(TColor NonMonthDaysColorBK READ NonMonthDaysColorBK WRITE SetNonMonthDaysColorBK)
     Q_CLASSINFO("default:NonMonthDaysColorBK", "clBtnFace")
+    /// Text colour of the previous and next month's days. Default: clBlack.
     Q_PROPERTY(
         TColor NonMonthDaysColorText READ NonMonthDaysColorText WRITE SetNonMonthDaysColorText)
     Q_CLASSINFO("default:NonMonthDaysColorText", "clBlack")
+    /// Text colour of Saturday's name and day numbers. Default: clBlack.
     Q_PROPERTY(TColor SaturdayTextColor READ SaturdayTextColor WRITE SetSaturdayTextColor)
     Q_CLASSINFO("default:SaturdayTextColor", "clBlack")
+    /// Bevel of the selected day. Default: bvRaised.
     Q_PROPERTY(StdTypes::TBevelCut SelectedDayBevel READ SelectedDayBevel WRITE SetSelectedDayBevel)
     Q_CLASSINFO("default:SelectedDayBevel", "bvRaised")
+    /// Width of SelectedDayBevel in pixels. Default: 1.
     Q_PROPERTY(int SelectedDayBevelWidth READ SelectedDayBevelWidth WRITE SetSelectedDayBevelWidth)
     Q_CLASSINFO("default:SelectedDayBevelWidth", "1")
+    /// bsSingle frames the selected day in the window-frame colour. Default: bsSingle.
     Q_PROPERTY(Controls::TFormBorderStyle SelectedDayBorderStyle READ SelectedDayBorderStyle WRITE
                    SetSelectedDayBorderStyle)
     Q_CLASSINFO("default:SelectedDayBorderStyle", "bsSingle")
+    /// Background colour of the selected day. Default: clBlue.
     Q_PROPERTY(TColor SelectedDayColor READ SelectedDayColor WRITE SetSelectedDayColor)
     Q_CLASSINFO("default:SelectedDayColor", "clBlue")
+    /// Font of the selected day (white from the start); changing it clears ParentFont.
     Q_PROPERTY(TFont* SelectedDayFont READ SelectedDayFont)
+    /// Shows the previous-month and next-month buttons. Default: true.
     Q_PROPERTY(bool ShowMonthButtons READ ShowMonthButtons WRITE SetShowMonthButtons)
     Q_CLASSINFO("default:ShowMonthButtons", "True")
+    /// Shows the previous-year and next-year buttons. Default: true.
     Q_PROPERTY(bool ShowYearButtons READ ShowYearButtons WRITE SetShowYearButtons)
     Q_CLASSINFO("default:ShowYearButtons", "True")
+    /// Weekday of the day grid's first column. Default: swSunday.
     Q_PROPERTY(DatUtil::TStartOfWeek StartOfWeek READ StartOfWeek WRITE SetStartOfWeek)
     Q_CLASSINFO("default:StartOfWeek", "swSunday")
+    /// Text colour of Sunday's name and day numbers. Default: clBlack.
     Q_PROPERTY(TColor SundayTextColor READ SundayTextColor WRITE SetSundayTextColor)
     Q_CLASSINFO("default:SundayTextColor", "clBlack")
+    /// Shows a Today button under the day grid that picks today's date. Default: false.
     Q_PROPERTY(bool ShowTodayButton READ ShowTodayButton WRITE SetShowTodayButton)
     Q_CLASSINFO("default:ShowTodayButton", "False")
 public:
@@ -471,47 +516,83 @@ private:
 /// under DisplayFormat and EditFormat, with a drop-down month calendar.
 class TKalendo : public TCustomKalendo {
     Q_OBJECT
+    /// Accepts "today", "tomorrow", "yesterday" and relative entries such as "+7", "-3", "+2w",
+    /// "+1m" typed over the whole text, applied on Enter or focus exit. Default: false.
     Q_PROPERTY(bool AllowKeywords READ AllowKeywords WRITE SetAllowKeywords)
     Q_CLASSINFO("default:AllowKeywords", "False")
+    /// Adjusts the height to the font whenever the font changes. Default: true.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
+    /// When the calendar opens by itself: never, when the edit gets the focus, or after every
+    /// accepted change. Default: adNever.
     Q_PROPERTY(DatEdit::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
     Q_CLASSINFO("default:AutoDropDown", "adNever")
+    /// bsSingle draws the border around the edit field; bsNone leaves it bare. Default: bsSingle.
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Glyph of the drop-down button (a strip of two images); assigning one switches ButtonStyle to
+    /// bsCustom.
     Q_PROPERTY(TBitmap* ButtonBitmap READ ButtonBitmap WRITE SetButtonBitmap)
+    /// Mouse cursor shown while the pointer is over the drop-down button. Default: crDefault.
     Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
     Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    /// When the drop-down button is shown: never, always, or only while the edit has the focus.
+    /// Default: bdAlways.
     Q_PROPERTY(DatEdit::TButtonDisplay ButtonDisplay READ ButtonDisplay WRITE SetButtonDisplay)
     Q_CLASSINFO("default:ButtonDisplay", "bdAlways")
+    /// Built-in glyph of the button: a calendar, a new- or old-style combo arrow, or the arrow that
+    /// suits the platform; bsCustom for ButtonBitmap. Default: bsCalendar.
     Q_PROPERTY(DatEdit::TDropDownButtonStyle ButtonStyle READ ButtonStyle WRITE SetButtonStyle)
     Q_CLASSINFO("default:ButtonStyle", "bsCalendar")
+    /// Lets the user clear the date (Delete with the whole text selected) and leave the edit empty.
+    /// Default: false.
     Q_PROPERTY(bool CanBeBlank READ CanBeBlank WRITE SetCanBeBlank)
     Q_CLASSINFO("default:CanBeBlank", "False")
+    /// Background colour of the edit field. Default: clWindow.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Draws the edit field with a sunken 3D border instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    /// Date format shown while the edit is not focused when DisplayFormat is dfCustom; setting it
+    /// selects dfCustom. Reads back the format in effect.
     Q_PROPERTY(QString CustomDisplayFormat READ GetCustomDisplayFormat WRITE SetCustomDisplayFormat)
+    /// Date format used while the edit is focused when EditFormat is efCustom; setting it selects
+    /// efCustom. Reads back the format in effect.
     Q_PROPERTY(QString CustomEditFormat READ GetCustomEditFormat WRITE SetCustomEditFormat)
+    /// Format of the date while the edit is not focused: the edit format, the locale's long or
+    /// short date, or CustomDisplayFormat. Default: dfEditFormat.
     Q_PROPERTY(DatEdit::TDisplayFormat DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
     Q_CLASSINFO("default:DisplayFormat", "dfEditFormat")
+    /// Look of the drop-down calendar and where it opens.
     Q_PROPERTY(TCalendarOptions* CalendarOptions READ CalendarOptions)
+    /// Format of the date while the edit is focused: the locale's short or long date, or
+    /// CustomEditFormat. Default: efWindowsShort.
     Q_PROPERTY(DatEdit::TEditFormat EditFormat READ EditFormat WRITE SetEditFormat)
     Q_CLASSINFO("default:EditFormat", "efWindowsShort")
+    /// Font of the text; the calendar's fonts follow it while CalendarOptions.ParentFont is set.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Floats the date edit over a data grid's date column (GridParent.Grid, GridParent.Field) as
+    /// the in-place editor of its current cell.
     Q_PROPERTY(TDateEditGridParent* GridParent READ GridParent)
+    /// Latest date the user may enter or pick; 0 sets no limit. Default: 0.
     Q_PROPERTY(double MaxDate READ MaxDate WRITE SetMaxDate)
     Q_CLASSINFO("default:MaxDate", "0")
+    /// Most characters the user may type; 0 sets no limit. Default: 0.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    /// Earliest date the user may enter or pick; 0 sets no limit. Default: 0.
     Q_PROPERTY(double MinDate READ MinDate WRITE SetMinDate)
     Q_CLASSINFO("default:MinDate", "0")
+    /// Takes the parent control's colour instead of Color. Default: false.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Takes the parent control's 3D setting instead of Ctl3D. Default: true.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// Takes the parent control's font instead of Font. Default: true.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Keeps the user from changing the date. Default: false.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
     Q_CLASSINFO("default:TabStop", "True")

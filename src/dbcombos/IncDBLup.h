@@ -183,61 +183,107 @@ private:
 /// the record's LinkField value is written into DataField of DataSource.
 class TDBIncLookupCombo : public TCustomDBIncLookupCombo {
     Q_OBJECT
+    /// When the drop-down opens by itself: never, when the combo gets the focus, or when a
+    /// keystroke has changed the search text. Default: adNever.
     Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
     Q_CLASSINFO("default:AutoDropDown", "adNever")
+    /// Selects the whole text when the combo gets the focus. Default: true.
     Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
     Q_CLASSINFO("default:AutoSelect", "True")
+    /// Adjusts the height to the font whenever the font changes. Default: true.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
+    /// While the combo has the focus, follows the lookup dataset's cursor when it is moved by other
+    /// means. Default: false.
     Q_PROPERTY(bool AutoSync READ AutoSync WRITE SetAutoSync)
     Q_CLASSINFO("default:AutoSync", "False")
+    /// bsSingle draws the border around the edit field; bsNone leaves it bare. Default: bsSingle.
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Mouse cursor shown while the pointer is over the drop-down button. Default: crDefault.
     Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
     Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    /// Lets the user empty the text in the csIncSearch style, which clears DataField. Default:
+    /// false.
     Q_PROPERTY(bool CanBeBlank READ CanBeBlank WRITE SetCanBeBlank)
     Q_CLASSINFO("default:CanBeBlank", "False")
+    /// Turns typed text to upper or lower case (ecUpperCase, ecLowerCase), or keeps it as typed
+    /// (ecNormal). Default: ecNormal.
     Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
     Q_CLASSINFO("default:CharCase", "ecNormal")
+    /// Background colour of the edit field. Default: clWindow.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Draws the edit field with a sunken 3D border instead of a flat one. Default: true.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Field of DataSource's dataset that receives the LinkField value of the chosen lookup record.
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    /// Data source of the dataset that holds DataField.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Placement, size and look of the drop-down grid, with its lines and title row.
     Q_PROPERTY(TDBDropDownOptions* DropDownOptions READ DropDownOptions)
+    /// Whether the combo takes the focus and input; a disabled combo is drawn greyed. Default:
+    /// true.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_CLASSINFO("default:Enabled", "True")
+    /// Searches numeric display fields by their leading digits. Default: false.
     Q_PROPERTY(bool ExtendedSearch READ ExtendedSearch WRITE SetExtendedSearch)
     Q_CLASSINFO("default:ExtendedSearch", "False")
+    /// Hides the lookup records that the OnFilteredSearch handler rejects. Default: false.
     Q_PROPERTY(bool FilteredSearch READ FilteredSearch WRITE SetFilteredSearch)
     Q_CLASSINFO("default:FilteredSearch", "False")
+    /// Font of the text; the drop-down uses it too while DropDownOptions.ParentFont is set.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Floats the combo over a data grid's column (GridParent.Grid, GridParent.Field) as the
+    /// in-place editor of its current cell.
     Q_PROPERTY(TIncGridParent* GridParent READ GridParent)
+    /// Field of the lookup dataset whose value is stored in DataField.
     Q_PROPERTY(QString LinkField READ LinkField WRITE SetLinkField)
+    /// Index of the lookup table used to locate the record of a data value; emptied when the lookup
+    /// dataset is a query.
     Q_PROPERTY(QString LinkIndex READ LinkIndex WRITE SetLinkIndex)
+    /// Lookup fields shown, separated by ";": the first is shown in the edit field and searched;
+    /// all of them are the drop-down's columns.
     Q_PROPERTY(QString LookupDisplay READ LookupDisplay WRITE SetLookupDisplay)
+    /// Index of the lookup table used to search typed text; emptied when the lookup dataset is a
+    /// query.
     Q_PROPERTY(QString LookupIndex READ LookupIndex WRITE SetLookupIndex)
+    /// Data source of the lookup dataset whose records the user chooses from.
     Q_PROPERTY(TDataSource* LookupSource READ LookupSource WRITE SetLookupSource)
+    /// Most characters the user may type; 0 sets no limit. Default: 0.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    /// Takes the parent control's colour instead of Color. Default: false.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Takes the parent control's 3D setting instead of Ctl3D. Default: true.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// Takes the parent control's font instead of Font. Default: true.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Keeps the user from changing the value. Default: false.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Locates the record of a data value by scanning the lookup dataset instead of through an
+    /// index. Default: false.
     Q_PROPERTY(bool SequentialLocate READ SequentialLocate WRITE SetSequentialLocate)
     Q_CLASSINFO("default:SequentialLocate", "False")
+    /// Searches typed text by scanning the dataset record by record instead of through an index.
+    /// Default: false.
     Q_PROPERTY(bool SequentialSearch READ SequentialSearch WRITE SetSequentialSearch)
     Q_CLASSINFO("default:SequentialSearch", "False")
+    /// When the drop-down button is drawn at the right end: never, always, or only while the combo
+    /// has the focus. Default: scAlways.
     Q_PROPERTY(
         IncBase::TShowComboButton ShowComboButton READ ShowComboButton WRITE SetShowComboButton)
     Q_CLASSINFO("default:ShowComboButton", "scAlways")
+    /// csIncSearch keeps the text on a lookup record and drops keystrokes that lead to none;
+    /// csIncSearchEdit takes such keystrokes as free text. Default: csIncSearch.
     Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csIncSearch")
+    /// Whether the combo is shown. Default: true.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
     Q_CLASSINFO("default:TabStop", "True")

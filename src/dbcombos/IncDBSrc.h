@@ -161,52 +161,89 @@ private:
 /// field and moves the dataset to it.
 class TDBIncSearchCombo : public TCustomDBIncSearchCombo {
     Q_OBJECT
+    /// When the drop-down opens by itself: never, when the combo gets the focus, or when a
+    /// keystroke has changed the search text. Default: adNever.
     Q_PROPERTY(IncBase::TAutoDropDown AutoDropDown READ AutoDropDown WRITE SetAutoDropDown)
     Q_CLASSINFO("default:AutoDropDown", "adNever")
+    /// In the csIncSearchEdit style, text that matches no record inserts a new record instead of
+    /// editing the current one. Default: false.
     Q_PROPERTY(bool AutoInsert READ AutoInsert WRITE SetAutoInsert)
     Q_CLASSINFO("default:AutoInsert", "False")
+    /// Selects the whole text when the combo gets the focus. Default: true.
     Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
     Q_CLASSINFO("default:AutoSelect", "True")
+    /// Adjusts the height to the font whenever the font changes. Default: true.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
+    /// When the combo cancels an insert or edit it started itself, the dataset's BeforeCancel event
+    /// is not fired. Default: true.
     Q_PROPERTY(bool AutoSuppressCancel READ AutoSuppressCancel WRITE SetAutoSuppressCancel)
     Q_CLASSINFO("default:AutoSuppressCancel", "True")
+    /// bsSingle draws the border around the edit field; bsNone leaves it bare. Default: bsSingle.
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Mouse cursor shown while the pointer is over the drop-down button. Default: crDefault.
     Q_PROPERTY(TCursor ButtonCursor READ ButtonCursor WRITE SetButtonCursor)
     Q_CLASSINFO("default:ButtonCursor", "crDefault")
+    /// Turns typed text to upper or lower case (ecUpperCase, ecLowerCase), or keeps it as typed
+    /// (ecNormal). Default: ecNormal.
     Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
     Q_CLASSINFO("default:CharCase", "ecNormal")
+    /// Background colour of the edit field. Default: clWindow.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Draws the edit field with a sunken 3D border instead of a flat one. Default: true.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Placement, size and look of the drop-down grid, with its lines and title row.
     Q_PROPERTY(TDBDropDownOptions* DropDownOptions READ DropDownOptions)
+    /// Whether the combo takes the focus and input; a disabled combo is drawn greyed. Default:
+    /// true.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_CLASSINFO("default:Enabled", "True")
+    /// Searches numeric display fields by their leading digits. Default: false.
     Q_PROPERTY(bool ExtendedSearch READ ExtendedSearch WRITE SetExtendedSearch)
     Q_CLASSINFO("default:ExtendedSearch", "False")
+    /// Font of the text; the drop-down uses it too while DropDownOptions.ParentFont is set.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Fields shown, separated by ";": the first is shown in the edit field and searched; all of
+    /// them are the drop-down's columns.
     Q_PROPERTY(QString LookupDisplay READ LookupDisplay WRITE SetLookupDisplay)
+    /// Index used to search typed text; emptied when the searched dataset is a query.
     Q_PROPERTY(QString LookupIndex READ LookupIndex WRITE SetLookupIndex)
+    /// Data source of the searched dataset; choosing a record moves its cursor there, and its other
+    /// controls follow.
     Q_PROPERTY(TDataSource* LookupSource READ LookupSource WRITE SetLookupSource)
+    /// Most characters the user may type; 0 sets no limit. Default: 0.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    /// Takes the parent control's colour instead of Color. Default: false.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Takes the parent control's 3D setting instead of Ctl3D. Default: true.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// Takes the parent control's font instead of Font. Default: true.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Keeps the user from changing the value. Default: false.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Searches typed text by scanning the dataset record by record instead of through an index.
+    /// Default: false.
     Q_PROPERTY(bool SequentialSearch READ SequentialSearch WRITE SetSequentialSearch)
     Q_CLASSINFO("default:SequentialSearch", "False")
+    /// When the drop-down button is drawn at the right end: never, always, or only while the combo
+    /// has the focus. Default: scAlways.
     Q_PROPERTY(
         IncBase::TShowComboButton ShowComboButton READ ShowComboButton WRITE SetShowComboButton)
     Q_CLASSINFO("default:ShowComboButton", "scAlways")
+    /// csIncSearch keeps the text on a record and drops keystrokes that lead to none;
+    /// csIncSearchEdit edits the display field with text that matches no record. Default:
+    /// csIncSearch.
     Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csIncSearch")
+    /// Whether the combo is shown. Default: true.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
     Q_CLASSINFO("default:TabStop", "True")

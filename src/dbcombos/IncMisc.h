@@ -51,14 +51,19 @@ public:
 /// row lines and a title row with its colour and font.
 class TDBDropDownOptions : public TDropDownOptions {
     Q_OBJECT
+    /// Draws vertical lines between the drop-down grid's columns. Default: false.
     Q_PROPERTY(bool ColLines READ ColLines WRITE SetColLines)
     Q_CLASSINFO("default:ColLines", "False")
+    /// Draws horizontal lines between the drop-down grid's rows. Default: false.
     Q_PROPERTY(bool RowLines READ RowLines WRITE SetRowLines)
     Q_CLASSINFO("default:RowLines", "False")
+    /// Shows a title row with each column's field label. Default: false.
     Q_PROPERTY(bool Titles READ Titles WRITE SetTitles)
     Q_CLASSINFO("default:Titles", "False")
+    /// Background colour of the title row. Default: clBtnFace.
     Q_PROPERTY(TColor TitleColor READ TitleColor WRITE SetTitleColor)
     Q_CLASSINFO("default:TitleColor", "clBtnFace")
+    /// Font of the title row; changing it clears ParentFont.
     Q_PROPERTY(TFont* TitleFont READ TitleFont)
 public:
     explicit TDBDropDownOptions(TCustomIncCombo* combo);

@@ -53,6 +53,7 @@ private:
 /// activates it when its form has loaded.
 class TGridParent : public TPersistent {
     Q_OBJECT
+    /// Version of the grid-hosting options; read-only in effect, always "4.1".
     Q_PROPERTY(QString Version READ Version WRITE SetVersion)
 public:
     explicit TGridParent(TWinControl* control);

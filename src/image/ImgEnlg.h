@@ -38,20 +38,34 @@ constexpr UINT kFlyOverInterval = 100;
 /// opens (EnlargeWhen), its size, position and look.
 class TEnlargeOptions : public TPersistent {
     Q_OBJECT
+    /// Preferred horizontal placement of the enlarged copy: its left edge on the image's left edge
+    /// (daLeft), or right edge on right edge (daRight). Default: daLeft.
     Q_PROPERTY(ImgEnlg::TEnlargeAlignHorizontally AlignHorizontally READ AlignHorizontally WRITE
                    SetAlignHorizontally)
     Q_CLASSINFO("default:AlignHorizontally", "daLeft")
+    /// Preferred vertical placement of the enlarged copy: below the image (daBottom) or above it
+    /// (daTop). Default: daBottom.
     Q_PROPERTY(ImgEnlg::TEnlargeAlignVertically AlignVertically READ AlignVertically WRITE
                    SetAlignVertically)
     Q_CLASSINFO("default:AlignVertically", "daBottom")
+    /// Size of the enlarged copy: the picture's own size, EnlargePercentage of it, or FixedWidth by
+    /// FixedHeight. Default: emOriginalSize.
     Q_PROPERTY(ImgEnlg::TEnlargeMethod EnlargeMethod READ EnlargeMethod WRITE SetEnlargeMethod)
     Q_CLASSINFO("default:EnlargeMethod", "emOriginalSize")
+    /// Scale of the enlarged copy in percent for emPercentage; setting a positive value selects
+    /// emPercentage. Default: 100.
     Q_PROPERTY(int EnlargePercentage READ EnlargePercentage WRITE SetEnlargePercentage)
     Q_CLASSINFO("default:EnlargePercentage", "100")
+    /// What opens the enlarged copy: a click, a double click, the pointer resting on the image
+    /// (ewFlyOver) or the focus. Default: [ewDblClick].
     Q_PROPERTY(TEnlargeWhens EnlargeWhen READ EnlargeWhen WRITE SetEnlargeWhen)
     Q_CLASSINFO("default:EnlargeWhen", "[ewDblClick]")
+    /// Height of the enlarged copy for emFixed; setting a value of 0 or more selects emFixed.
+    /// Default: 0.
     Q_PROPERTY(int FixedHeight READ FixedHeight WRITE SetFixedHeight)
     Q_CLASSINFO("default:FixedHeight", "0")
+    /// Width of the enlarged copy for emFixed; setting a value of 0 or more selects emFixed.
+    /// Default: 0.
     Q_PROPERTY(int FixedWidth READ FixedWidth WRITE SetFixedWidth)
     Q_CLASSINFO("default:FixedWidth", "0")
 public:

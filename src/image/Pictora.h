@@ -15,8 +15,11 @@ class TPictora;
 /// visible row, without a cell panel.
 class TImgGridParent : public TGridParent {
     Q_OBJECT
+    /// Field name of the grid column the control floats over.
     Q_PROPERTY(QString Field READ Field WRITE SetField)
+    /// The data grid the control floats in.
     Q_PROPERTY(TCustomGrid* Grid READ Grid WRITE SetGrid)
+    /// False keeps the control from being shown or painted in the grid. Default: true.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
 public:
@@ -29,7 +32,10 @@ public:
 /// pop-up window on click, double click, hover or focus (EnlargeOptions).
 class TPictora : public TDBImage {
     Q_OBJECT
+    /// When the enlarged copy of the picture opens, how big it is and where.
     Q_PROPERTY(TEnlargeOptions* EnlargeOptions READ EnlargeOptions)
+    /// Floats the image over a data grid's column (GridParent.Grid, GridParent.Field), sized to its
+    /// cell and painted into every row.
     Q_PROPERTY(TImgGridParent* GridParent READ GridParent)
 public:
     Q_INVOKABLE explicit TPictora(TComponent* AOwner);
