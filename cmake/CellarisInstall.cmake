@@ -60,8 +60,9 @@ function(cellaris_install_package)
   install(EXPORT CellarisTargets NAMESPACE Cellaris:: DESTINATION ${CELLARIS_CMAKE_DIR})
 
   # Each public header compiles on its own: one translation unit per header,
-  # the header included first (only whether it compiles matters).
-  if(CELLARIS_TESTS)
+  # the header included first (only whether it compiles matters). Checked in
+  # the plain build; the sanitizer build would only compile the same again.
+  if(CELLARIS_TESTS AND NOT CELLARIS_SANITIZE AND NOT CELLARIS_FUZZ)
     set(units)
     foreach(header IN LISTS headers)
       cmake_path(GET header STEM name)
