@@ -117,21 +117,32 @@ struct TCreateParams {
 
 class TControl : public TComponent {
     Q_OBJECT
+    /// Horizontal position in pixels of the control's left edge within its parent.
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    /// Vertical position in pixels of the control's top edge within its parent.
     Q_PROPERTY(int Top READ Top WRITE SetTop)
+    /// Width of the control in pixels.
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    /// Height of the control in pixels.
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    /// Docks the control to an edge of its parent or fills its client area; alNone leaves it free.
     Q_PROPERTY(Controls::TAlign Align READ Align WRITE SetAlign)
     Q_CLASSINFO("default:Align", "alNone")
+    /// Whether the control is shown.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
+    /// Whether the control reacts to the mouse and keyboard; a disabled control is drawn greyed.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_CLASSINFO("default:Enabled", "True")
+    /// Mouse cursor shown while the pointer is over the control.
     Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_CLASSINFO("default:Cursor", "crDefault")
+    /// Text shown in the tooltip when the mouse rests on the control.
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    /// Shows the tooltip with Hint when the mouse rests on the control.
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_CLASSINFO("default:ShowHint", "False")
+    /// Takes the parent control's ShowHint setting.
     Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
     Q_CLASSINFO("default:ParentShowHint", "True")
 public:
@@ -283,8 +294,10 @@ private:
 
 class TWinControl : public TControl {
     Q_OBJECT
+    /// Lets the user reach the control with the Tab key.
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
     Q_CLASSINFO("default:TabStop", "False")
+    /// Position of the control in the order in which Tab moves the focus.
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
 public:
     Q_INVOKABLE explicit TWinControl(TComponent* AOwner);

@@ -31,26 +31,40 @@ using TCloseQueryEvent = TEvent<TObject*, bool&>;
 
 class TCustomForm : public TWinControl {
     Q_OBJECT
+    /// Text in the form's title bar.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Width in pixels of the form's client area, without borders.
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth STORED false)
+    /// Height in pixels of the form's client area, without border and title bar.
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight STORED false)
+    /// Background colour of the form.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Font of the form, taken by every control whose ParentFont is set.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Frame of the form: sizeable, single, dialog, tool window or none.
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSizeable")
+    /// Buttons shown in the title bar: system menu, minimize, maximize and help.
     Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
     Q_CLASSINFO("default:BorderIcons", "[biSystemMenu, biMinimize, biMaximize]")
+    /// Where the form appears: as designed, at the screen centre, or placed by the system.
     Q_PROPERTY(Forms::TPosition Position READ Position WRITE SetPosition)
     Q_CLASSINFO("default:Position", "poDesigned")
+    /// Whether the form is normal, stays on top, or is an MDI parent or child.
     Q_PROPERTY(Forms::TFormStyle FormStyle READ FormStyle WRITE SetFormStyle)
     Q_CLASSINFO("default:FormStyle", "fsNormal")
+    /// Screen resolution the form was designed at; Scaled rescales the form from it.
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_CLASSINFO("default:PixelsPerInch", "96")
+    /// Lets the form see keystrokes before the focused control does.
     Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
     Q_CLASSINFO("default:KeyPreview", "False")
+    /// Control that has the focus when the form is shown.
     Q_PROPERTY(TWinControl* ActiveControl READ ActiveControl WRITE SetActiveControl)
+    /// Font height the form was designed with, used when it is scaled.
     Q_PROPERTY(int TextHeight READ TextHeightValue WRITE SetTextHeightValue STORED false)
+    /// Rescales the form when the screen resolution differs from PixelsPerInch.
     Q_PROPERTY(bool Scaled READ Scaled WRITE SetScaled)
     Q_CLASSINFO("default:Scaled", "True")
     Q_CLASSINFO("default:Visible", "False")

@@ -82,7 +82,9 @@ private:
 
 class TComponent : public TPersistent {
     Q_OBJECT
+    /// Name that identifies the component in its owner and in form files.
     Q_PROPERTY(QString Name READ Name WRITE SetName STORED false)
+    /// Integer free for the application's own use.
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
     Q_CLASSINFO("default:Tag", "0")
 public:

@@ -69,22 +69,32 @@ using TFieldSetTextEvent = TEvent<TField*, const String&>;
 
 class TField : public TComponent {
     Q_OBJECT
+    /// Alignment of the value in data-aware controls and grid columns.
     Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taLeftJustify")
+    /// Marks a field whose value is computed in OnCalcFields rather than read from the table.
     Q_PROPERTY(bool Calculated READ Calculated WRITE SetCalculated STORED false)
     /// The published values are the ones set; unset they follow FieldName and the field's type.
     Q_PROPERTY(QString DisplayLabel READ StoredDisplayLabel WRITE SetDisplayLabel)
+    /// Width, in characters, of the field's column in a data grid.
     Q_PROPERTY(int DisplayWidth READ StoredDisplayWidth WRITE SetDisplayWidth)
     Q_CLASSINFO("default:DisplayWidth", "-1")
+    /// Input mask that restricts what the user may type into the field.
     Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
+    /// Source of the value: the table (fkData), OnCalcFields (fkCalculated) or a lookup.
     Q_PROPERTY(DB::TFieldKind FieldKind READ FieldKind WRITE SetFieldKind)
     Q_CLASSINFO("default:FieldKind", "fkData")
+    /// Name of the column in the table that the field stands for.
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
+    /// Position of the field among its dataset's fields, and of its column in a data grid.
     Q_PROPERTY(int Index READ Index WRITE SetIndex STORED false)
+    /// Keeps the user and data-aware controls from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Refuses to post the record while the field is empty.
     Q_PROPERTY(bool Required READ Required WRITE SetRequired)
     Q_CLASSINFO("default:Required", "False")
+    /// Whether the field gets a column in a data grid.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
 public:
@@ -205,6 +215,7 @@ private:
 
 class TStringField : public TField {
     Q_OBJECT
+    /// Most characters the field holds.
     Q_PROPERTY(int Size READ Size WRITE SetSize)
     Q_CLASSINFO("default:Size", "20")
 public:
@@ -217,7 +228,9 @@ protected:
 
 class TNumericField : public TField {
     Q_OBJECT
+    /// Format of the number while it is shown, such as "#,##0.00"; empty uses the default.
     Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+    /// Format of the number while the user edits it; empty uses DisplayFormat.
     Q_PROPERTY(QString EditFormat READ EditFormat WRITE SetEditFormat)
 public:
     Q_INVOKABLE explicit TNumericField(TComponent* AOwner);
@@ -261,8 +274,10 @@ public:
 
 class TFloatField : public TNumericField {
     Q_OBJECT
+    /// Formats the value as money when no DisplayFormat or EditFormat is set.
     Q_PROPERTY(bool Currency READ Currency WRITE SetCurrency)
     Q_CLASSINFO("default:Currency", "False")
+    /// Significant digits shown when no DisplayFormat is set.
     Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
     Q_CLASSINFO("default:Precision", "15")
 public:
@@ -290,6 +305,7 @@ public:
 
 class TBooleanField : public TField {
     Q_OBJECT
+    /// Texts for true and false, separated by ";", as in "Yes;No".
     Q_PROPERTY(QString DisplayValues READ DisplayValues WRITE SetDisplayValues)
 public:
     Q_INVOKABLE explicit TBooleanField(TComponent* AOwner);
@@ -307,6 +323,7 @@ protected:
 
 class TDateTimeField : public TField {
     Q_OBJECT
+    /// Format of the date and time while they are shown; empty uses the system's short format.
     Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
 public:
     Q_INVOKABLE explicit TDateTimeField(TComponent* AOwner);
@@ -338,6 +355,7 @@ public:
 
 class TBlobField : public TField {
     Q_OBJECT
+    /// Bytes of the blob kept in the table's record; the rest is stored apart.
     Q_PROPERTY(int Size READ Size WRITE SetSize)
     Q_CLASSINFO("default:Size", "0")
 public:
@@ -378,11 +396,15 @@ protected:
 
 class TDataSet : public TComponent {
     Q_OBJECT
+    /// Opens the dataset when set, fetching its records; closes it when cleared.
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
     Q_CLASSINFO("default:Active", "False")
+    /// Fires OnCalcFields on every field change while editing, not only on fetching a record.
     Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
     Q_CLASSINFO("default:AutoCalcFields", "True")
+    /// Condition that records must meet to be seen while Filtered is set.
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    /// Hides the records that do not meet Filter or OnFilterRecord.
     Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
     Q_CLASSINFO("default:Filtered", "False")
 public:
@@ -666,9 +688,12 @@ private:
 
 class TDataSource : public TComponent {
     Q_OBJECT
+    /// Puts the dataset into edit mode as soon as the user starts changing a data-aware control.
     Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
     Q_CLASSINFO("default:AutoEdit", "True")
+    /// Dataset whose records the data source passes to its linked controls.
     Q_PROPERTY(TDataSet* DataSet READ DataSet WRITE SetDataSet)
+    /// Connects the linked controls to DataSet; cleared, they show nothing.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_CLASSINFO("default:Enabled", "True")
 public:

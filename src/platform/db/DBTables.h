@@ -104,17 +104,26 @@ using TRecordFilterCallback =
 
 class TTable : public TDataSet {
     Q_OBJECT
+    /// Keeps edits in a local cache until ApplyUpdates writes them to the table.
     Q_PROPERTY(bool CachedUpdates READ CachedUpdates WRITE SetCachedUpdates)
     Q_CLASSINFO("default:CachedUpdates", "False")
+    /// Alias or directory of the database the dataset belongs to.
     Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    /// Opens the table so that no other application can use it at the same time.
     Q_PROPERTY(bool Exclusive READ Exclusive WRITE SetExclusive)
     Q_CLASSINFO("default:Exclusive", "False")
+    /// Fields, separated by ";", whose index orders the records; an alternative to IndexName.
     Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    /// Secondary index that orders the records; empty uses the primary index.
     Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
+    /// Fields, separated by ";", of the master dataset that this table's index must match.
     Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
+    /// Data source of the master dataset whose current record limits the records shown.
     Q_PROPERTY(TDataSource* MasterSource READ MasterSource WRITE SetMasterSource)
+    /// Opens the table for reading only.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Name of the table in the database.
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
 public:
     Q_INVOKABLE explicit TTable(TComponent* AOwner);
@@ -255,15 +264,22 @@ private:
 
 class TQuery : public TDataSet {
     Q_OBJECT
+    /// Asks to check live edits against the WHERE clause; stored, but not enforced yet.
     Q_PROPERTY(bool Constrained READ Constrained WRITE SetConstrained)
     Q_CLASSINFO("default:Constrained", "False")
+    /// Alias or directory of the database the dataset belongs to.
     Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    /// Data source whose current record fills the query's parameters of the same name.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Rebuilds the parameter list whenever the SQL text changes.
     Q_PROPERTY(bool ParamCheck READ ParamCheck WRITE SetParamCheck)
     Q_CLASSINFO("default:ParamCheck", "True")
+    /// Asks for an editable result set instead of a read-only one.
     Q_PROPERTY(bool RequestLive READ RequestLive WRITE SetRequestLive)
     Q_CLASSINFO("default:RequestLive", "False")
+    /// Text of the SQL statement the query runs.
     Q_PROPERTY(TStrings* SQL READ SQL WRITE SetSQL)
+    /// Moves only forward through the result, saving memory.
     Q_PROPERTY(bool UniDirectional READ UniDirectional WRITE SetUniDirectional)
     Q_CLASSINFO("default:UniDirectional", "False")
 public:

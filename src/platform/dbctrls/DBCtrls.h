@@ -19,25 +19,37 @@
 
 class TDBEdit : public TCustomEdit {
     Q_OBJECT
+    /// Data source that links the control to the dataset holding DataField.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Name of the field the control shows and edits.
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Selects all the text when the control receives the focus.
     Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
     Q_CLASSINFO("default:AutoSelect", "True")
+    /// Adjusts the height to the font whenever the font changes.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Turns typed text to upper case, lower case, or keeps it as typed (ecNormal).
     Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
     Q_CLASSINFO("default:CharCase", "ecNormal")
+    /// Most characters the user may type; 0 sets no limit.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
     Q_CLASSINFO("default:TabStop", "True")
@@ -76,21 +88,31 @@ private:
 
 class TDBMemo : public TCustomMemo {
     Q_OBJECT
+    /// Data source that links the control to the dataset holding DataField.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Name of the memo field whose text is shown and edited.
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Loads the text on each record change; cleared, double-click or Enter loads it.
     Q_PROPERTY(bool AutoDisplay READ AutoDisplay WRITE SetAutoDisplay)
     Q_CLASSINFO("default:AutoDisplay", "True")
+    /// Wraps lines that are too long at word boundaries.
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_CLASSINFO("default:WordWrap", "True")
+    /// Which scroll bars are shown: none, horizontal, vertical or both.
     Q_PROPERTY(StdTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_CLASSINFO("default:ScrollBars", "ssNone")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
@@ -141,25 +163,37 @@ private:
 
 class TDBImage : public TCustomControl {
     Q_OBJECT
+    /// Data source that links the control to the dataset holding DataField.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Name of the graphic field whose picture is shown.
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Loads the picture on each record change; cleared, double-click or Enter loads it.
     Q_PROPERTY(bool AutoDisplay READ AutoDisplay WRITE SetAutoDisplay)
     Q_CLASSINFO("default:AutoDisplay", "True")
+    /// Scales the image to fill the control.
     Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
     Q_CLASSINFO("default:Stretch", "False")
+    /// Centres the picture in the control when it is not stretched.
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
     Q_CLASSINFO("default:Center", "True")
+    /// Scales the picture fast, without smoothing; cleared, scaling is smoothed.
     Q_PROPERTY(bool QuickDraw READ QuickDraw WRITE SetQuickDraw)
     Q_CLASSINFO("default:QuickDraw", "True")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
@@ -229,21 +263,32 @@ private:
 
 class TDBCheckBox : public TCustomCheckBox {
     Q_OBJECT
+    /// Data source that links the control to the dataset holding DataField.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Name of the field whose value checks or clears the box.
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Text shown beside the box; an "&" underlines the next character as its accelerator key.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Field value, or values separated by ";", that check the box.
     Q_PROPERTY(QString ValueChecked READ ValueChecked WRITE SetValueChecked)
     Q_CLASSINFO("default:ValueChecked", "'True'")
+    /// Field value, or values separated by ";", that clear the box.
     Q_PROPERTY(QString ValueUnchecked READ ValueUnchecked WRITE SetValueUnchecked)
     Q_CLASSINFO("default:ValueUnchecked", "'False'")
+    /// Lets a click cycle through the grayed state as well as checked and unchecked.
     Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
     Q_CLASSINFO("default:AllowGrayed", "False")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "True")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
@@ -350,14 +395,19 @@ private:
 
 class TDBNavigator : public TCustomControl {
     Q_OBJECT
+    /// Data source of the dataset the buttons move through and edit.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Which navigator buttons are shown.
     Q_PROPERTY(TButtonSet VisibleButtons READ VisibleButtons WRITE SetVisibleButtons)
     Q_CLASSINFO("default:VisibleButtons", "[nbFirst, nbPrior, nbNext, nbLast, nbInsert, "
                                           "nbDelete, nbEdit, nbPost, nbCancel, nbRefresh]")
+    /// Asks the user to confirm before the delete button removes a record.
     Q_PROPERTY(bool ConfirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
     Q_CLASSINFO("default:ConfirmDelete", "True")
+    /// Shows a tooltip naming each button's action.
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_CLASSINFO("default:ShowHint", "False")
+    /// Draws the buttons with a 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
     Q_CLASSINFO("default:TabStop", "False")

@@ -208,24 +208,35 @@ private:
 
 class TDBGrid : public TCustomDBGrid {
     Q_OBJECT
+    /// Data source of the dataset whose records the grid shows.
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
+    /// Titles, indicator, lines, editing and selection behaviour, as a set of dgXxx flags.
     Q_PROPERTY(TDBGridOptions Options READ Options WRITE SetOptions)
     Q_CLASSINFO("default:Options", "[dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, "
                                    "dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]")
+    /// Keeps the user from editing values in the grid.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Font of the column titles.
     Q_PROPERTY(TFont* TitleFont READ TitleFont)
+    /// Background colour of the fixed rows and columns.
     Q_PROPERTY(TColor FixedColor READ FixedColor WRITE SetFixedColor)
     Q_CLASSINFO("default:FixedColor", "clBtnFace")
+    /// Background colour of the data cells.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the data cells.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Grid paints cells itself before OnDrawColumnCell; cleared, the handler paints them.
     Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE SetDefaultDrawing)
     Q_CLASSINFO("default:DefaultDrawing", "True")
     Q_CLASSINFO("default:TabStop", "True")

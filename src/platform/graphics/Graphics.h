@@ -246,11 +246,17 @@ protected:
 
 class TFont : public TGraphicsObject {
     Q_OBJECT
+    /// Colour of the text.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    /// Height of the characters in pixels; negative leaves out the internal leading.
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    /// Typeface name, such as "Arial".
     Q_PROPERTY(QString Name READ Name WRITE SetName)
+    /// Whether the font has fixed or variable character widths, or the font's own default.
     Q_PROPERTY(Graphics::TFontPitch Pitch READ Pitch WRITE SetPitch)
+    /// Height of the characters in points.
     Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
+    /// Bold, italic, underline and strike-out, as a set.
     Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Color", "clWindowText")
     Q_CLASSINFO("default:Height", "-11")
@@ -309,9 +315,13 @@ private:
 
 class TPen : public TGraphicsObject {
     Q_OBJECT
+    /// Colour of the lines drawn.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    /// How the pen combines with the pixels already drawn (copy, xor, not and the like).
     Q_PROPERTY(Graphics::TPenMode Mode READ Mode WRITE SetMode)
+    /// Line pattern: solid, dashed, dotted, or none.
     Q_PROPERTY(Graphics::TPenStyle Style READ Style WRITE SetStyle)
+    /// Width of the lines in pixels.
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_CLASSINFO("default:Color", "clBlack")
     Q_CLASSINFO("default:Mode", "pmCopy")
@@ -343,7 +353,9 @@ private:
 
 class TBrush : public TGraphicsObject {
     Q_OBJECT
+    /// Colour that fills shapes and backgrounds.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    /// Fill pattern: solid, clear, or one of the hatches.
     Q_PROPERTY(Graphics::TBrushStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Color", "clWhite")
     Q_CLASSINFO("default:Style", "bsSolid")

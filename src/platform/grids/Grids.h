@@ -244,27 +244,38 @@ private:
 /// A grid whose cells the program draws (OnDrawCell).
 class TDrawGrid : public TCustomGrid {
     Q_OBJECT
+    /// Number of columns, fixed ones included.
     Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
     Q_CLASSINFO("default:ColCount", "5")
+    /// Number of rows, fixed ones included.
     Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
     Q_CLASSINFO("default:RowCount", "5")
+    /// Number of columns at the left that do not scroll.
     Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
     Q_CLASSINFO("default:FixedCols", "1")
+    /// Number of rows at the top that do not scroll.
     Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
     Q_CLASSINFO("default:FixedRows", "1")
+    /// Width in pixels of every column that has not been given its own.
     Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
     Q_CLASSINFO("default:DefaultColWidth", "64")
+    /// Height in pixels of every row that has not been given its own.
     Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
     Q_CLASSINFO("default:DefaultRowHeight", "24")
+    /// Background colour of the fixed rows and columns.
     Q_PROPERTY(TColor FixedColor READ FixedColor WRITE SetFixedColor)
     Q_CLASSINFO("default:FixedColor", "clBtnFace")
+    /// Grid lines, sizing, editing and selection behaviour, as a set of goXxx flags.
     Q_PROPERTY(TGridOptions Options READ Options WRITE SetOptions)
     Q_CLASSINFO("default:Options",
                 "[goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect]")
+    /// Which scroll bars are shown: none, horizontal, vertical or both.
     Q_PROPERTY(StdTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_CLASSINFO("default:ScrollBars", "ssBoth")
+    /// Background colour of the cells that are not fixed.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Font of the cells.
     Q_PROPERTY(TFont* Font READ Font)
     Q_CLASSINFO("default:TabStop", "True")
 public:

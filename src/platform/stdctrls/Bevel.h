@@ -7,8 +7,10 @@
 
 class TBevel : public TGraphicControl {
     Q_OBJECT
+    /// Shape drawn: a box, a frame, or a single line on one side.
     Q_PROPERTY(StdTypes::TBevelShape Shape READ Shape WRITE SetShape)
     Q_CLASSINFO("default:Shape", "bsBox")
+    /// Draws the bevel lowered or raised.
     Q_PROPERTY(StdTypes::TBevelStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "bsLowered")
 public:

@@ -30,14 +30,20 @@ using namespace Buttons;
 
 class TButton : public TWinControl {
     Q_OBJECT
+    /// Text shown on the control's face; "&" marks the next character as its accelerator key.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Makes Enter press this button when the focused control does not use the key itself.
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_CLASSINFO("default:Default", "False")
+    /// Makes Escape press this button anywhere on the form.
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_CLASSINFO("default:Cancel", "False")
+    /// Value a click stores in the form's ModalResult, closing a modal form when non-zero.
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_CLASSINFO("default:ModalResult", "0")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
@@ -69,15 +75,21 @@ private:
 
 class TBitBtn : public TButton {
     Q_OBJECT
+    /// Stock button (OK, Cancel, Close...) with its glyph, caption and ModalResult; bkCustom: none.
     Q_PROPERTY(Buttons::TBitBtnKind Kind READ Kind WRITE SetKind)
     Q_CLASSINFO("default:Kind", "bkCustom")
+    /// Bitmap drawn on the button; it may hold up to NumGlyphs images side by side.
     Q_PROPERTY(TBitmap* Glyph READ Glyph)
+    /// Where the glyph sits relative to the caption: left, right, top or bottom.
     Q_PROPERTY(Buttons::TButtonLayout Layout READ Layout WRITE SetLayout)
     Q_CLASSINFO("default:Layout", "blGlyphLeft")
+    /// Number of images side by side in Glyph: up, disabled, down and held-down states.
     Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
     Q_CLASSINFO("default:NumGlyphs", "1")
+    /// Pixels between the glyph and the button's edge; -1 centres the glyph and caption.
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_CLASSINFO("default:Margin", "-1")
+    /// Pixels between the glyph and the caption; -1 centres them in the space left.
     Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
     Q_CLASSINFO("default:Spacing", "4")
 public:

@@ -50,23 +50,34 @@ private:
 
 class TCheckBox : public TCustomCheckBox {
     Q_OBJECT
+    /// Text shown beside the box; an "&" underlines the next character as its accelerator key.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Puts the caption right (taRightJustify) or left (taLeftJustify) of the box.
     Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taRightJustify")
+    /// Lets a click cycle through the grayed state as well as checked and unchecked.
     Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
     Q_CLASSINFO("default:AllowGrayed", "False")
+    /// Whether the box is checked.
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked STORED false)
+    /// Check state: unchecked, checked or grayed.
     Q_PROPERTY(StdTypes::TCheckBoxState State READ State WRITE SetState)
     Q_CLASSINFO("default:State", "cbUnchecked")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "True")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
     Q_CLASSINFO("default:TabStop", "True")

@@ -95,25 +95,37 @@ private:
 
 class TComboBox : public TCustomComboBox {
     Q_OBJECT
+    /// Typing allowed (csDropDown), pick only (csDropDownList), or list always open (csSimple).
     Q_PROPERTY(StdTypes::TComboBoxStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csDropDown")
+    /// Most items the drop-down list shows before it scrolls.
     Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
     Q_CLASSINFO("default:DropDownCount", "8")
+    /// Most characters the user may type; 0 sets no limit.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    /// Keeps the items in alphabetical order.
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
     Q_CLASSINFO("default:Sorted", "False")
+    /// The strings listed in the drop-down.
     Q_PROPERTY(TStrings* Items READ Items)
+    /// Text in the edit part of the combo box.
     Q_PROPERTY(QString Text READ Text WRITE SetText)
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
     Q_CLASSINFO("default:TabStop", "True")

@@ -45,6 +45,7 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 /// back into Font and returns true; Cancel returns false and changes nothing.
 class TFontDialog : public TComponent {
     Q_OBJECT
+    /// Font shown when the dialog opens and the one the user chose once it closes.
     Q_PROPERTY(TFont* Font READ Font)
 public:
     Q_INVOKABLE explicit TFontDialog(TComponent* AOwner);

@@ -93,28 +93,41 @@ private:
 
 class TEdit : public TCustomEdit {
     Q_OBJECT
+    /// Text in the edit field.
     Q_PROPERTY(QString Text READ Text WRITE SetText)
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
+    /// Selects all the text when the control receives the focus.
     Q_PROPERTY(bool AutoSelect READ AutoSelect WRITE SetAutoSelect)
     Q_CLASSINFO("default:AutoSelect", "True")
+    /// Adjusts the height to the font whenever the font changes.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "True")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Turns typed text to upper case, lower case, or keeps it as typed (ecNormal).
     Q_PROPERTY(StdCtrls::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
     Q_CLASSINFO("default:CharCase", "ecNormal")
+    /// Most characters the user may type; 0 sets no limit.
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_CLASSINFO("default:MaxLength", "0")
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
     Q_CLASSINFO("default:TabStop", "True")

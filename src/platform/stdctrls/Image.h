@@ -9,13 +9,18 @@
 
 class TImage : public TGraphicControl {
     Q_OBJECT
+    /// Image shown by the control.
     Q_PROPERTY(TPicture* Picture READ Picture)
+    /// Resizes the control to the picture's size.
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_CLASSINFO("default:AutoSize", "False")
+    /// Centres the picture in the control when it is not stretched.
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
     Q_CLASSINFO("default:Center", "False")
+    /// Scales the image to fill the control.
     Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
     Q_CLASSINFO("default:Stretch", "False")
+    /// Draws the picture with its background colour left see-through.
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_CLASSINFO("default:Transparent", "False")
 public:

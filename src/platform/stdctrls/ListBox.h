@@ -143,26 +143,38 @@ private:
 
 class TListBox : public TCustomListBox {
     Q_OBJECT
+    /// The strings listed.
     Q_PROPERTY(TStrings* Items READ Items)
+    /// Height in pixels of each item.
     Q_PROPERTY(int ItemHeight READ StoredItemHeight WRITE SetItemHeight)
     Q_CLASSINFO("default:ItemHeight", "0")
+    /// Keeps the items in alphabetical order.
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
     Q_CLASSINFO("default:Sorted", "False")
+    /// Shrinks the height so that only whole items are shown.
     Q_PROPERTY(bool IntegralHeight READ IntegralHeight WRITE SetIntegralHeight)
     Q_CLASSINFO("default:IntegralHeight", "False")
+    /// Lets the user select more than one item at a time.
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_CLASSINFO("default:MultiSelect", "False")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
     Q_CLASSINFO("default:TabStop", "True")

@@ -108,30 +108,44 @@ private:
 
 class TMemo : public TCustomMemo {
     Q_OBJECT
+    /// The text, one string per line.
     Q_PROPERTY(TStrings* Lines READ Lines)
+    /// Horizontal alignment of the lines.
     Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taLeftJustify")
+    /// Which scroll bars are shown: none, horizontal, vertical or both.
     Q_PROPERTY(StdTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
     Q_CLASSINFO("default:ScrollBars", "ssNone")
+    /// Wraps lines that are too long at word boundaries.
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_CLASSINFO("default:WordWrap", "True")
+    /// Lets Enter insert a line break instead of pressing the form's default button.
     Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
     Q_CLASSINFO("default:WantReturns", "True")
+    /// Lets Tab insert a tab character instead of moving the focus.
     Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
     Q_CLASSINFO("default:WantTabs", "False")
+    /// Keeps the user from changing the value.
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_CLASSINFO("default:ReadOnly", "False")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clWindow")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
     Q_CLASSINFO("default:TabStop", "True")

@@ -44,28 +44,41 @@ private:
 
 class TPanel : public TCustomPanel {
     Q_OBJECT
+    /// Text shown in the middle of the panel.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Horizontal alignment of the caption.
     Q_PROPERTY(Classes::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_CLASSINFO("default:Alignment", "taCenter")
+    /// Style of the inner bevel: bvNone, bvLowered or bvRaised.
     Q_PROPERTY(StdTypes::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
     Q_CLASSINFO("default:BevelInner", "bvNone")
+    /// Style of the outer bevel: bvNone, bvLowered or bvRaised.
     Q_PROPERTY(StdTypes::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
     Q_CLASSINFO("default:BevelOuter", "bvRaised")
+    /// Width in pixels of each bevel.
     Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
     Q_CLASSINFO("default:BevelWidth", "1")
+    /// Space in pixels between the outer and the inner bevel.
     Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
     Q_CLASSINFO("default:BorderWidth", "0")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsNone")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
 public:

@@ -13,20 +13,28 @@ using TScrollEvent = TEvent<TObject*, TScrollCode, int&>;
 
 class TScrollBar : public TWinControl {
     Q_OBJECT
+    /// Horizontal or vertical orientation.
     Q_PROPERTY(StdTypes::TScrollBarKind Kind READ Kind WRITE SetKind)
     Q_CLASSINFO("default:Kind", "sbHorizontal")
+    /// Smallest value of Position.
     Q_PROPERTY(int Min READ Min WRITE SetMin)
     Q_CLASSINFO("default:Min", "0")
+    /// Largest value of Position.
     Q_PROPERTY(int Max READ Max WRITE SetMax)
     Q_CLASSINFO("default:Max", "100")
+    /// Position of the thumb, between Min and Max.
     Q_PROPERTY(int Position READ Position WRITE SetPosition)
     Q_CLASSINFO("default:Position", "0")
+    /// Amount Position moves when the user clicks an arrow.
     Q_PROPERTY(int SmallChange READ SmallChange WRITE SetSmallChange)
     Q_CLASSINFO("default:SmallChange", "1")
+    /// Amount Position moves when the user clicks the track beside the thumb.
     Q_PROPERTY(int LargeChange READ LargeChange WRITE SetLargeChange)
     Q_CLASSINFO("default:LargeChange", "1")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
     Q_CLASSINFO("default:TabStop", "True")

@@ -15,16 +15,22 @@ class TScrollBox;
 
 class TControlScrollBar : public TPersistent {
     Q_OBJECT
+    /// Distance in pixels that a click on an arrow scrolls.
     Q_PROPERTY(int Increment READ Increment WRITE SetIncrement)
     Q_CLASSINFO("default:Increment", "8")
+    /// Pixels of space kept beyond the outermost control when the range is computed.
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_CLASSINFO("default:Margin", "0")
+    /// Size in pixels of the virtual area the scroll bar moves across.
     Q_PROPERTY(int Range READ StoredRange WRITE SetRange)
     Q_CLASSINFO("default:Range", "0")
+    /// Scroll offset in pixels of the contents.
     Q_PROPERTY(int Position READ Position WRITE SetPosition)
     Q_CLASSINFO("default:Position", "0")
+    /// Scrolls the contents while the thumb is dragged, not only when it is released.
     Q_PROPERTY(bool Tracking READ Tracking WRITE SetTracking)
     Q_CLASSINFO("default:Tracking", "False")
+    /// Whether the scroll bar is shown when the contents need it.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")
 public:
@@ -69,21 +75,31 @@ private:
 
 class TScrollBox : public TWinControl {
     Q_OBJECT
+    /// The horizontal scroll bar and its settings.
     Q_PROPERTY(TControlScrollBar* HorzScrollBar READ HorzScrollBar)
+    /// The vertical scroll bar and its settings.
     Q_PROPERTY(TControlScrollBar* VertScrollBar READ VertScrollBar)
+    /// Shows scroll bars by itself when the contents reach beyond the client area.
     Q_PROPERTY(bool AutoScroll READ AutoScroll WRITE SetAutoScroll)
     Q_CLASSINFO("default:AutoScroll", "True")
+    /// Draws a single-line border around the control (bsSingle) or none (bsNone).
     Q_PROPERTY(Controls::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_CLASSINFO("default:BorderStyle", "bsSingle")
+    /// Background colour of the control.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
+    /// Draws the control with a sunken 3D look instead of a flat one.
     Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
     Q_CLASSINFO("default:Ctl3D", "True")
+    /// Takes the parent control's Ctl3D setting.
     Q_PROPERTY(bool ParentCtl3D READ ParentCtl3D WRITE SetParentCtl3D)
     Q_CLASSINFO("default:ParentCtl3D", "True")
 public:

@@ -12,25 +12,37 @@
 
 class TSpeedButton : public TGraphicControl {
     Q_OBJECT
+    /// Text shown on the button.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    /// Lets the user release the last down button of the group so that none stays down.
     Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
     Q_CLASSINFO("default:AllowAllUp", "False")
+    /// Buttons sharing a non-zero index form a group with one down; 0 means independent.
     Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
     Q_CLASSINFO("default:GroupIndex", "0")
+    /// Whether the button is held down.
     Q_PROPERTY(bool Down READ Down WRITE SetDown)
     Q_CLASSINFO("default:Down", "False")
+    /// Draws the button without a border until the mouse moves over it.
     Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
     Q_CLASSINFO("default:Flat", "False")
+    /// Bitmap drawn on the button; it may hold up to NumGlyphs images side by side.
     Q_PROPERTY(TBitmap* Glyph READ Glyph)
+    /// Number of images side by side in Glyph: up, disabled, down and held-down states.
     Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
     Q_CLASSINFO("default:NumGlyphs", "1")
+    /// Where the glyph sits relative to the caption: left, right, top or bottom.
     Q_PROPERTY(Buttons::TButtonLayout Layout READ Layout WRITE SetLayout)
     Q_CLASSINFO("default:Layout", "blGlyphLeft")
+    /// Pixels between the glyph and the button's edge; -1 centres the glyph and caption.
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_CLASSINFO("default:Margin", "-1")
+    /// Pixels between the glyph and the caption; -1 centres them in the space left.
     Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
     Q_CLASSINFO("default:Spacing", "4")
+    /// Font of the control's text.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
 public:

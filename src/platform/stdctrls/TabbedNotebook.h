@@ -28,6 +28,7 @@ class TTabbedNotebook;
 
 class TTabPage : public TWinControl {
     Q_OBJECT
+    /// Text on the page's tab.
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     Q_INVOKABLE explicit TTabPage(TComponent* AOwner);
@@ -64,18 +65,27 @@ using TPageChangeEvent = TEvent<TObject*, int, bool&>;
 
 class TTabbedNotebook : public TCustomControl {
     Q_OBJECT
+    /// Index of the page currently shown.
     Q_PROPERTY(int PageIndex READ PageIndex WRITE SetPageIndex)
     Q_CLASSINFO("default:PageIndex", "0")
+    /// Name of the page currently shown.
     Q_PROPERTY(QString ActivePage READ ActivePage WRITE SetActivePage STORED false)
+    /// Names of the pages, one per tab.
     Q_PROPERTY(TStrings* Pages READ Pages STORED false)
+    /// Number of tabs in each row before a new row starts.
     Q_PROPERTY(int TabsPerRow READ TabsPerRow WRITE SetTabsPerRow)
     Q_CLASSINFO("default:TabsPerRow", "3")
+    /// Font of the tab captions.
     Q_PROPERTY(TFont* TabFont READ TabFont)
+    /// Background colour of the pages.
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_CLASSINFO("default:Color", "clBtnFace")
+    /// Takes the parent control's colour instead of Color.
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_CLASSINFO("default:ParentColor", "False")
+    /// Font of the controls on the pages.
     Q_PROPERTY(TFont* Font READ Font)
+    /// Takes the parent control's font instead of Font.
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")

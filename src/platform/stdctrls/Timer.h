@@ -12,8 +12,10 @@ class QTimer;
 
 class TTimer : public TComponent {
     Q_OBJECT
+    /// Runs the timer; OnTimer fires every Interval milliseconds while it is set.
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_CLASSINFO("default:Enabled", "True")
+    /// Time in milliseconds between two OnTimer events.
     Q_PROPERTY(int Interval READ Interval WRITE SetInterval)
     Q_CLASSINFO("default:Interval", "1000")
 public:
