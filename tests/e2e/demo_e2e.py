@@ -212,6 +212,37 @@ def stored_value(database, sql, args=()):
         return db.execute(sql, args).fetchone()[0]
 
 
+def type_month_twelve(window, cell):
+    """Clicks a Date cell whose column hosts the floating date edit: F2
+    selects its month and "12" replaces it (the calendar drops down and
+    follows)."""
+    click(window, *cell)
+    xdotool("key", "F2")
+    time.sleep(0.3)
+    xdotool("type", "--delay", "80", "12")
+    time.sleep(0.5)
+
+
+class Checks:
+    """The failed checks of a run: each is printed as it happens, and the
+    run's exit status says whether there were any."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAILED:", message)
+
+    def status(self):
+        if self.failures:
+            print("%d check(s) failed" % len(self.failures))
+            return 1
+        print("all checks passed")
+        return 0
+
+
 def toggle_sold_out(program, window, cell, event, shot, check):
     """Clicks an event's Sold Out cell, toggles the floating check box with
     Space, posts with Down and checks the value in the file."""
@@ -274,11 +305,7 @@ def main_flow(exe, data, shots, check):
             with sqlite3.connect(program.database) as db:
                 return db.execute("select Date from events order by EventNo limit 1 offset 2").fetchone()[0]
         date_before = third_date()
-        click(main_window, *GRID_THIRD_DATE)
-        xdotool("key", "F2")
-        time.sleep(0.3)
-        xdotool("type", "--delay", "80", "12")
-        time.sleep(0.5)
+        type_month_twelve(main_window, GRID_THIRD_DATE)
         xdotool("key", "Tab")
         time.sleep(0.3)
         xdotool("key", "Down")
@@ -391,11 +418,7 @@ def closing_with_an_edit(exe, data, shots, check):
         kw = geometry(window)[2]
         click(window, *tab_centre(kw, 5, 3))
         before = first_date()
-        click(window, *KALENDO_FIRST_DATE)
-        xdotool("key", "F2")
-        time.sleep(0.3)
-        xdotool("type", "--delay", "80", "12")
-        time.sleep(0.5)
+        type_month_twelve(window, KALENDO_FIRST_DATE)
         Shot(window, os.path.join(shots, "17-kalendo-date-typed.png"))
         watch = BoxWatch(program.proc.pid, {main_window, window})
         click_close_button(window)
@@ -822,13 +845,7 @@ def killed_demo_in_build(exe, check):
 def main():
     exe, data, shots = sys.argv[1:4]
     os.makedirs(shots, exist_ok=True)
-    failures = []
-
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
-            print("FAILED:", message)
-
+    check = Checks()
     scenarios = (closing_with_an_edit, main_flow, lookup_combos, invalid_date_in_grid, kalendo_and_pictora,
                  startup_errors)
     # CELLARIS_E2E_ONLY=name,name runs some scenarios alone while one is worked on.
@@ -838,11 +855,7 @@ def main():
     for scenario in scenarios:
         if not only or scenario.__name__ in only:
             scenario(exe, data, shots, check)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":

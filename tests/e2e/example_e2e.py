@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from demo_e2e import Shot, wait_window, xdotool  # noqa: E402
+from demo_e2e import Checks, Shot, wait_window, xdotool  # noqa: E402
 
 
 def stored(database, event):
@@ -37,12 +37,7 @@ def typed(text):
 def main():
     exe, work, shots = sys.argv[1:4]
     os.makedirs(shots, exist_ok=True)
-    failures = []
-
-    def check(condition, message):
-        if not condition:
-            failures.append(message)
-            print("FAILED:", message)
+    check = Checks()
 
     # Bad input: no folder is a usage message, not a crash.
     bad = subprocess.run([exe], capture_output=True, text=True, timeout=30)
@@ -90,11 +85,7 @@ def main():
             proc.kill()
             proc.wait()
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return check.status()
 
 
 if __name__ == "__main__":
