@@ -5,4 +5,4 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build_dir=${1:-build}
-exec "$here/with-desktop.sh" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+exec "$here/with-postgres.sh" "$here/with-desktop.sh" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"

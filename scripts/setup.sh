@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation2
   doxygen
+  postgresql libpq-dev
+  at-spi2-core python3-pyatspi dbus-x11
   openclipart-svg
 )
 

@@ -1,4 +1,5 @@
 #include "DBEngine.h"
+#include "BackendInternal.h"
 #include "EngineInternal.h"
 
 #include "DateTime.h"
@@ -8,7 +9,7 @@
 #include <QMetaEnum>
 #include <QScopeGuard>
 #include <cmath>
-#include <sqlite3.h>
+#include <optional>
 
 namespace DBEngine {
 
@@ -291,101 +292,70 @@ const TIndexDesc* TTableSchema::FindIndex(const String& name) const {
 // ---- Statements ---------------------------------------------------------------
 
 TStatement::TStatement(TDatabase* db, const String& sql, const String& context)
-    : FDb(db), FSql(sql), FContext(context) {
-    db->CheckExists(context.isEmpty() ? sql : context);
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db->Handle(), text.constData(), int(text.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-        db->RaiseSqlite(rc, context.isEmpty() ? sql : context);
-    }
-    if (!FStmt)
-        RaiseEngineError(
-            ecEngineFailure,
-            QStringLiteral("%1: the statement is empty").arg(context.isEmpty() ? sql : context));
+    : FSql(sql) {
+    const String where = context.isEmpty() ? sql : context;
+    db->CheckExists(where);
+    FImpl = db->Backend().Prepare(sql, where);
 }
 
-TStatement::~TStatement() {
-    sqlite3_finalize(FStmt);
-}
+TStatement::~TStatement() = default;
 
 void TStatement::Bind(int index, const TValue& value) {
-    int rc;
-    if (IsNull(value))
-        rc = sqlite3_bind_null(FStmt, index);
-    else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        rc = sqlite3_bind_double(FStmt, index, value.toDouble());
-    else if (IsNumber(value))
-        rc = sqlite3_bind_int64(FStmt, index, value.toLongLong());
-    else if (value.typeId() == QMetaType::QByteArray) {
-        const QByteArray b = value.toByteArray();
-        rc = b.isEmpty() ? sqlite3_bind_zeroblob(FStmt, index, 0)
-                         : sqlite3_bind_blob64(FStmt, index, b.constData(),
-                                               sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-    } else {
-        const QByteArray t = value.toString().toUtf8();
-        rc = sqlite3_bind_text64(FStmt, index, t.constData(), sqlite3_uint64(t.size()),
-                                 SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    FDb->Check(rc, FContext);
+    FImpl->Bind(index, value);
 }
 
 void TStatement::Bind(const String& name, const TValue& value) {
-    const QByteArray n = (QLatin1Char(':') + name).toUtf8();
-    const int index = sqlite3_bind_parameter_index(FStmt, n.constData());
-    if (index > 0) Bind(index, value);
+    for (int i = 1; i <= FImpl->ParameterCount(); ++i)
+        if (FImpl->ParameterName(i) == name) FImpl->Bind(i, value);
 }
 
 int TStatement::ParameterCount() const {
-    return sqlite3_bind_parameter_count(FStmt);
+    return FImpl->ParameterCount();
 }
 
 String TStatement::ParameterName(int index) const {
-    const char* n = sqlite3_bind_parameter_name(FStmt, index);
-    return n ? QString::fromUtf8(n + 1) : String();
+    return FImpl->ParameterName(index);
 }
 
 bool TStatement::Step() {
-    const int rc = sqlite3_step(FStmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    sqlite3_reset(FStmt);
-    FDb->RaiseSqlite(rc, FContext.isEmpty() ? FSql : FContext);
+    return FImpl->Step();
 }
 
 void TStatement::Reset() {
-    sqlite3_reset(FStmt);
-    sqlite3_clear_bindings(FStmt);
+    FImpl->Reset();
 }
 
 int TStatement::ColumnCount() const {
-    return sqlite3_column_count(FStmt);
+    return FImpl->ColumnCount();
 }
 
 TValue TStatement::Column(int index) const {
-    switch (sqlite3_column_type(FStmt, index)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(FStmt, index));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(FStmt, index);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
-                                 sqlite3_column_bytes(FStmt, index));
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(FStmt, index);
-        const int n = sqlite3_column_bytes(FStmt, index);
-        return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray("");
-    }
-    default:
-        return TValue();
-    }
+    return FImpl->Column(index);
 }
 
 String TStatement::ColumnName(int index) const {
-    return QString::fromUtf8(sqlite3_column_name(FStmt, index));
+    return FImpl->ColumnName(index);
 }
+
+bool TStatement::ColumnOrigin(int index, String& table, String& column) const {
+    return FImpl->ColumnOrigin(index, table, column);
+}
+
+String TStatement::ColumnDeclType(int index) const {
+    return FImpl->ColumnDeclType(index);
+}
+
+qint64 TStatement::Changes() const {
+    return FImpl->Changes();
+}
+
+namespace {
+// Runs a statement that returns no rows, leaving it ready for the next use.
+void StepOnceOf(TStatement& st) {
+    auto reset = qScopeGuard([&] { st.Reset(); });
+    st.Step();
+}
+} // namespace
 
 // ---- Database -----------------------------------------------------------------
 
@@ -408,29 +378,6 @@ String StripSuffix(const String& name) {
     String n = name.trimmed();
     if (n.endsWith(QStringLiteral(".DB"), Qt::CaseInsensitive)) n.chop(3);
     return n;
-}
-
-String SqlType(TFieldType type) {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftBoolean:
-    case ftAutoInc:
-        return QStringLiteral("INTEGER");
-    case ftFloat:
-    case ftCurrency:
-        return QStringLiteral("REAL");
-    case ftBlob:
-    case ftGraphic:
-        return QStringLiteral("BLOB");
-    default:
-        return QStringLiteral("TEXT");
-    }
-}
-
-bool IsTextType(TFieldType type) {
-    return type == ftString || type == ftMemo || type == ftDate || type == ftTime ||
-           type == ftDateTime;
 }
 
 } // namespace
@@ -460,30 +407,51 @@ String CanonicalDirectory(const String& directory) {
     return info.canonicalFilePath();
 }
 
+// The database a name opens: its key among the open databases, and whether it is on a server.
+struct TDatabaseName {
+    String Key;
+    bool Server = false;
+};
+
+TDatabaseName ResolveName(const String& name) {
+    String connection;
+    if (IsServerConnection(name, &connection)) return {connection, true};
+    return {CanonicalDirectory(name), false};
+}
+
 } // namespace
 
-TDatabasePtr TDatabase::Open(const String& directory) {
-    const String key = CanonicalDirectory(directory);
+TDatabasePtr TDatabase::Open(const String& name) {
+    const TDatabaseName resolved = ResolveName(name);
     auto& open = OpenDatabases();
-    if (auto it = open.find(key); it != open.end())
+    if (auto it = open.find(resolved.Key); it != open.end())
         if (TDatabasePtr db = it->second.lock()) return db;
-    TDatabasePtr db(new TDatabase(key));
-    db->OpenFile(false);
-    open[key] = db;
+    TDatabasePtr db(new TDatabase(resolved.Key,
+                                  resolved.Server ? WithoutPassword(resolved.Key) : resolved.Key,
+                                  resolved.Server));
+    db->Connect(false);
+    open[resolved.Key] = db;
     return db;
 }
 
-TDatabasePtr TDatabase::Create(const String& directory) {
-    const String key = CanonicalDirectory(directory);
+TDatabasePtr TDatabase::Create(const String& name) {
+    const TDatabaseName resolved = ResolveName(name);
     auto& open = OpenDatabases();
-    if (auto it = open.find(key); it != open.end())
+    if (auto it = open.find(resolved.Key); it != open.end())
         if (TDatabasePtr db = it->second.lock()) {
-            if (!db->Exists()) db->OpenFile(true);
+            if (!db->Exists()) {
+                db->Connect(true);
+            } else if (!db->FBackend->HasCatalog()) {
+                db->EnsureMetadata();
+                db->LoadSchema();
+            }
             return db;
         }
-    TDatabasePtr db(new TDatabase(key));
-    db->OpenFile(true);
-    open[key] = db;
+    TDatabasePtr db(new TDatabase(resolved.Key,
+                                  resolved.Server ? WithoutPassword(resolved.Key) : resolved.Key,
+                                  resolved.Server));
+    db->Connect(true);
+    open[resolved.Key] = db;
     return db;
 }
 
@@ -491,85 +459,30 @@ String TDatabase::DatabaseFileName() {
     return QStringLiteral("cellaris.sqlite");
 }
 
-TDatabase::TDatabase(const String& directory) : FDirectory(directory) {
+TDatabase::TDatabase(const String& key, const String& displayName, bool server)
+    : FKey(key), FDirectory(displayName), FServer(server) {
 }
 
-namespace {
-// text_prefilter(text, length, nocase, value): whether a row's text can
-// meet a TTextPrefilter. The first `length` characters of the text (all of
-// it for 0) equal the printable ASCII `value`, without regard to ASCII case
-// when `nocase`; with `nocase` a text holding any other character there is
-// a candidate too, for the caller to decide.
-void TextPrefilterFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    const auto* text = sqlite3_value_text(argv[0]);
-    if (!text) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const int length = sqlite3_value_int(argv[1]);
-    const bool noCase = sqlite3_value_int(argv[2]) != 0;
-    const auto* value = sqlite3_value_text(argv[3]);
-    const int valueLength = sqlite3_value_bytes(argv[3]);
-    int n = 0;
-    for (; (length == 0 || n < length) && text[n]; ++n)
-        if (text[n] < 0x20 || text[n] > 0x7E) {
-            sqlite3_result_int(context, noCase ? 1 : 0);
-            return;
-        }
-    bool equal = value && n == valueLength;
-    for (int i = 0; equal && i < n; ++i) {
-        unsigned char a = text[i], b = value[i];
-        if (noCase) {
-            if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
-            if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-        }
-        equal = a == b;
-    }
-    sqlite3_result_int(context, equal ? 1 : 0);
-}
-} // namespace
-
-void TDatabase::OpenFile(bool create) {
-    const String path = QDir(FDirectory).filePath(DatabaseFileName());
-    if (!create && !QFileInfo::exists(path)) return; // no database: no tables
-    const QByteArray file = path.toUtf8();
-    const int rc =
-        sqlite3_open_v2(file.constData(), &FHandle,
-                        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
-    if (rc != SQLITE_OK) {
-        const String msg =
-            FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle)) : QStringLiteral("out of memory");
-        sqlite3_close(FHandle);
-        FHandle = nullptr;
-        RaiseEngineError(ecEngineFailure,
-                         QStringLiteral("Cannot open database in %1: %2").arg(FDirectory, msg), rc);
-    }
-    sqlite3_extended_result_codes(FHandle, 1);
-    sqlite3_busy_timeout(FHandle, 5000);
-    // A double-quoted name is always a name: a misspelt one is an error, never text.
-    sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
-    sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DDL, 0, static_cast<int*>(nullptr));
-    auto closeOnFailure = qScopeGuard([this] {
+void TDatabase::Connect(bool create) {
+    FStatements.clear();
+    FBackend.reset();
+    FBackend = FServer ? OpenPostgresBackend(FKey) : OpenSqliteBackend(FKey, create);
+    if (!FBackend->Exists()) return;
+    auto dropOnFailure = qScopeGuard([this] {
         FStatements.clear();
-        sqlite3_close_v2(FHandle);
-        FHandle = nullptr;
+        FBackend.reset();
     });
-    Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), FDirectory);
-    Check(sqlite3_create_function_v2(FHandle, "text_prefilter", 4,
-                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                     TextPrefilterFunction, nullptr, nullptr, nullptr),
-          FDirectory);
-    if (create) {
-        // Journal mode is stored in the file: only a database being created is switched.
-        Exec(QStringLiteral("PRAGMA journal_mode=WAL"), FDirectory);
-        EnsureMetadata();
-    }
+    if (create && !FBackend->HasCatalog()) EnsureMetadata();
     LoadSchema();
-    closeOnFailure.dismiss();
+    dropOnFailure.dismiss();
+}
+
+bool TDatabase::Exists() const {
+    return FBackend && FBackend->Exists();
 }
 
 void TDatabase::CheckExists(const String& context) const {
-    if (!FHandle)
+    if (!Exists())
         RaiseEngineError(ecTableNotFound,
                          QStringLiteral("%1: the folder %2 holds no database (%3 is missing)")
                              .arg(context, FDirectory, DatabaseFileName()));
@@ -577,42 +490,15 @@ void TDatabase::CheckExists(const String& context) const {
 
 TDatabase::~TDatabase() {
     FStatements.clear();
-    sqlite3_close_v2(FHandle);
+    FBackend.reset();
     auto& open = OpenDatabases();
-    auto it = open.find(FDirectory);
+    auto it = open.find(FKey);
     if (it != open.end() && it->second.expired()) open.erase(it);
-}
-
-void TDatabase::Check(int rc, const String& context) const {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) RaiseSqlite(rc, context);
-}
-
-void TDatabase::RaiseSqlite(int rc, const String& context) const {
-    const String detail = QString::fromUtf8(sqlite3_errmsg(FHandle));
-    int code = ecEngineFailure;
-    String message = QStringLiteral("%1: %2").arg(context, detail);
-    switch (rc) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        code = ecKeyViolation;
-        message = QStringLiteral("Key violation in %1 (%2)").arg(context, detail);
-        break;
-    case SQLITE_CONSTRAINT_NOTNULL:
-        code = ecRequiredField;
-        message = QStringLiteral("A required field has no value in %1 (%2)").arg(context, detail);
-        break;
-    default:
-        if ((rc & 0xff) == SQLITE_READONLY) code = ecReadOnly;
-    }
-    RaiseEngineError(code, message, rc);
 }
 
 void TDatabase::Exec(const String& sql, const String& context) {
     CheckExists(context.isEmpty() ? sql : context);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc != SQLITE_OK) RaiseSqlite(rc, context.isEmpty() ? sql : context);
+    FBackend->Exec(sql, context.isEmpty() ? sql : context);
 }
 
 TStatement& TDatabase::Cached(const String& sql, const String& context) {
@@ -640,19 +526,7 @@ void TDatabase::EnsureMetadata() {
 void TDatabase::LoadSchema() {
     FSchemas.clear();
     FSchemaErrors.clear();
-    {
-        // A database without the catalog (an empty file, say) has no tables.
-        TStatement st(this,
-                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                     "name IN (?, ?)"),
-                      FDirectory);
-        st.Bind(1, QString::fromLatin1(kFieldsTable));
-        st.Bind(2, QString::fromLatin1(kIndexesTable));
-        st.Step();
-        const bool hasCatalog = st.Column(0).toLongLong() == 2;
-        st.Reset();
-        if (!hasCatalog) return;
-    }
+    if (!FBackend->HasCatalog()) return;
     const QMetaEnum types = QMetaEnum::fromType<TFieldType>();
     {
         TStatement st(
@@ -698,15 +572,7 @@ void TDatabase::LoadSchema() {
 // field is a column, each index exists and names fields of the table. A
 // table that fails keeps its first fault and cannot be opened.
 void TDatabase::ValidateSchemas() {
-    TStatement columns(this, QStringLiteral("SELECT name FROM pragma_table_info(?)"), FDirectory);
-    TStatement objects(this, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"),
-                       FDirectory);
-    auto objectType = [&](const String& name) {
-        objects.Bind(1, name);
-        const String type = objects.Step() ? objects.Column(0).toString() : String();
-        objects.Reset();
-        return type;
-    };
+    auto objectType = [&](const String& name) { return FBackend->ObjectType(name); };
     for (auto& [key, schema] : FSchemas) {
         auto fault = [&, key = key](const String& what) {
             if (!FSchemaErrors.count(key)) FSchemaErrors[key] = what;
@@ -715,11 +581,7 @@ void TDatabase::ValidateSchemas() {
             fault(QStringLiteral("the database has no stored table for it"));
             continue;
         }
-        QStringList stored;
-        columns.Bind(1, schema.Name);
-        while (columns.Step())
-            stored << columns.Column(0).toString();
-        columns.Reset();
+        const QStringList stored = FBackend->StoredColumns(schema.Name);
         for (size_t i = 0; i < schema.Fields.size(); ++i) {
             const TFieldDesc& f = schema.Fields[i];
             if (f.Type == ftUnknown)
@@ -771,7 +633,7 @@ String TDatabase::FindTable(const String& name) const {
 String TDatabase::ResolveTable(const String& name) const {
     const String found = FindTable(name);
     if (found.isEmpty()) {
-        if (!FHandle)
+        if (!Exists())
             RaiseEngineError(ecTableNotFound,
                              QStringLiteral("Table not found: %1 (the folder %2 holds no "
                                             "database: %3 is missing)")
@@ -838,35 +700,20 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
                 SameText(schema.Indexes[i].Name, schema.Indexes[j].Name))
                 invalid(QStringLiteral("index %1 appears twice").arg(schema.Indexes[i].Name));
 
-    const bool intKey = IntegerPrimaryKey(schema);
     QStringList columns;
-    for (const TFieldDesc& f : schema.Fields) {
-        String col = Quote(f.Name) + QLatin1Char(' ') + SqlType(f.Type);
-        if (intKey && f.Type == ftAutoInc && SameText(f.Name, schema.PrimaryIndex()->Fields[0]))
-            col += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
-        else if (f.Required)
-            col += QStringLiteral(" NOT NULL");
-        columns << col;
-    }
+    for (const TFieldDesc& f : schema.Fields)
+        columns << FBackend->ColumnDefinition(schema, f);
+    if (const String rowId = FBackend->RowIdDefinition(schema); !rowId.isEmpty())
+        columns << rowId;
     TWriteTransaction tx(this);
     Exec(QStringLiteral("CREATE TABLE %1 (%2)")
-             .arg(Quote(schema.Name), columns.join(QStringLiteral(", "))),
+             .arg(FBackend->Ident(schema.Name), columns.join(QStringLiteral(", "))),
          QStringLiteral("Create table %1").arg(schema.Name));
-    for (const TIndexDesc& ix : schema.Indexes) {
-        if (ix.Primary && intKey) continue;
-        QStringList cols;
-        for (const String& f : ix.Fields) {
-            const TFieldDesc& fd = schema.Fields[size_t(schema.FieldIndex(f))];
-            cols << Quote(fd.Name) + (ix.CaseInsensitive && IsTextType(fd.Type)
-                                          ? QStringLiteral(" COLLATE NOCASE")
-                                          : String());
-        }
-        Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                 .arg(ix.Unique ? QStringLiteral("UNIQUE ") : String(),
-                      Quote(SqlIndexName(schema.Name, ix)), Quote(schema.Name),
-                      cols.join(QStringLiteral(", "))),
-             QStringLiteral("Create index %1 of table %2").arg(ix.Name, schema.Name));
-    }
+    for (const String& sql : FBackend->AfterCreateTableSql(schema))
+        Exec(sql, QStringLiteral("Create table %1").arg(schema.Name));
+    for (const TIndexDesc& ix : schema.Indexes)
+        for (const String& sql : FBackend->CreateIndexSql(schema, ix))
+            Exec(sql, QStringLiteral("Create index %1 of table %2").arg(ix.Name, schema.Name));
     TStatement fields(this,
                       QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)")
                           .arg(Quote(QString::fromLatin1(kFieldsTable))),
@@ -909,7 +756,7 @@ void TDatabase::DeleteTable(const String& name) {
     const String table = ResolveTable(name);
     FStatements.clear();
     TWriteTransaction tx(this);
-    Exec(QStringLiteral("DROP TABLE %1").arg(Quote(table)),
+    Exec(QStringLiteral("DROP TABLE %1").arg(FBackend->Ident(table)),
          QStringLiteral("Delete table %1").arg(table));
     for (const char* meta : {kFieldsTable, kIndexesTable}) {
         TStatement st(
@@ -924,9 +771,9 @@ void TDatabase::DeleteTable(const String& name) {
 }
 
 void TDatabase::BeginRead() {
-    if (FReadDepth++ == 0 && FHandle && FWriteDepth == 0 && sqlite3_get_autocommit(FHandle)) {
+    if (FReadDepth++ == 0 && Exists() && FWriteDepth == 0 && !FBackend->InTransaction()) {
         try {
-            TStatement& begin = Cached(QStringLiteral("BEGIN"), FDirectory);
+            TStatement& begin = Cached(FBackend->BeginReadSql(), FDirectory);
             begin.Step();
             begin.Reset();
         } catch (...) {
@@ -940,23 +787,20 @@ void TDatabase::BeginRead() {
 void TDatabase::EndRead() {
     if (--FReadDepth == 0 && FOwnRead) {
         FOwnRead = false;
-        if (!sqlite3_get_autocommit(FHandle)) {
+        if (Exists() && FBackend->InTransaction()) {
             // Ending a read transaction cannot lose anything; a failure leaves it to the next one.
-            TStatement& commit = Cached(QStringLiteral("COMMIT"), FDirectory);
-            if (sqlite3_step(commit.Handle()) != SQLITE_DONE)
-                sqlite3_exec(FHandle, "ROLLBACK", nullptr, nullptr, nullptr);
-            commit.Reset();
+            try {
+                TStatement& commit = Cached(QStringLiteral("COMMIT"), FDirectory);
+                auto reset = qScopeGuard([&] { commit.Reset(); });
+                commit.Step();
+            } catch (const EDBEngineError&) {
+                FBackend->ExecQuietly("ROLLBACK");
+            }
         }
     }
 }
 
 namespace {
-
-// Runs a statement that returns no rows, leaving it ready for the next use.
-void StepOnce(TStatement& st) {
-    auto reset = qScopeGuard([&] { st.Reset(); });
-    st.Step();
-}
 
 } // namespace
 
@@ -964,9 +808,9 @@ void StepOnce(TStatement& st) {
 void TDatabase::BeginWrite() {
     CheckExists(FDirectory);
     if (FWriteDepth == 0) {
-        FWriteSavepoint = !sqlite3_get_autocommit(FHandle);
-        StepOnce(Cached(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
-                                        : QStringLiteral("BEGIN IMMEDIATE"),
+        FWriteSavepoint = FBackend->InTransaction();
+        StepOnceOf(Cached(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
+                                        : FBackend->BeginWriteSql(),
                         FDirectory));
     }
     ++FWriteDepth;
@@ -979,19 +823,19 @@ void TDatabase::Commit() {
         ++FWriteDepth;
         Rollback();
     });
-    StepOnce(Cached(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write")
+    StepOnceOf(Cached(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write")
                                     : QStringLiteral("COMMIT"),
                     FDirectory));
     rollback.dismiss();
 }
 
 void TDatabase::Rollback() {
-    if (--FWriteDepth > 0 || !FHandle) return;
+    if (--FWriteDepth > 0 || !Exists()) return;
     if (FWriteSavepoint) {
-        sqlite3_exec(FHandle, "ROLLBACK TO cellaris_write", nullptr, nullptr, nullptr);
-        sqlite3_exec(FHandle, "RELEASE cellaris_write", nullptr, nullptr, nullptr);
-    } else if (!sqlite3_get_autocommit(FHandle))
-        sqlite3_exec(FHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+        FBackend->ExecQuietly("ROLLBACK TO cellaris_write");
+        FBackend->ExecQuietly("RELEASE cellaris_write");
+    } else if (FBackend->InTransaction())
+        FBackend->ExecQuietly("ROLLBACK");
 }
 
 // ---- Cursors ------------------------------------------------------------------
@@ -1001,38 +845,45 @@ void TDatabase::Rollback() {
 struct TCursor::TWriteSql {
     String table;
     bool intKey = false; // the primary index is the auto-increment row identity
-    String keyName;      // its field
-    String insert, update, remove, exists, read;
+    int keyColumn = -1;  // its column among the written ones
+    String insert, update, remove, exists, afterExplicitKey;
     String insertContext, modifyContext, deleteContext, readContext;
     std::vector<String> nextNumber; // per column: the next auto-increment value, or empty
 
+    // Insert and update return the row as stored, so a post is one statement.
     TWriteSql(TDatabase* db, const String& tableName, const TTableSchema& schema)
         : table(tableName) {
+        const TBackend& server = db->Backend();
         const TTableSchema& full = db->Schema(table);
         intKey = IntegerPrimaryKey(full);
-        keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
+        const String keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
+        const String rowId = server.RowId(full);
         QStringList cols, marks, sets, where;
-        where << QStringLiteral("rowid = ?");
+        where << rowId + QStringLiteral(" = ?");
         for (const TFieldDesc& f : schema.Fields) {
-            cols << Quote(f.Name);
-            marks << QStringLiteral("?");
-            sets << Quote(f.Name) + QStringLiteral(" = ?");
-            where << Quote(f.Name) + QStringLiteral(" IS ?");
-            nextNumber.push_back(f.Type == ftAutoInc && !(intKey && SameText(f.Name, keyName))
+            const bool isKey = intKey && SameText(f.Name, keyName);
+            if (isKey) keyColumn = int(cols.size());
+            cols << server.Ident(f.Name);
+            marks << (isKey ? server.InsertRowIdValue(full) : QStringLiteral("?"));
+            sets << server.Ident(f.Name) + QStringLiteral(" = ?");
+            where << server.SameAs(server.Ident(f.Name));
+            nextNumber.push_back(f.Type == ftAutoInc && !isKey
                                      ? QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                           .arg(Quote(f.Name), Quote(table))
+                                           .arg(server.Ident(f.Name), server.Ident(table))
                                      : String());
         }
-        const String t = Quote(table);
-        insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(t, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                     .arg(t, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        if (keyColumn >= 0) afterExplicitKey = server.AfterExplicitKeySql(full);
+        const String t = server.Ident(table);
+        const String list = cols.join(QStringLiteral(", "));
+        const String returning = list.isEmpty() ? rowId : list + QStringLiteral(", ") + rowId;
+        insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                     .arg(t, list, marks.join(QStringLiteral(", ")), returning);
+        update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                     .arg(t, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")),
+                          returning);
         remove =
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, where.join(QStringLiteral(" AND ")));
-        exists = QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(t);
-        read = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                   .arg(cols.join(QStringLiteral(", ")), t);
+        exists = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t, rowId);
         insertContext = QStringLiteral("Insert into %1").arg(table);
         modifyContext = QStringLiteral("Modify record of %1").arg(table);
         deleteContext = QStringLiteral("Delete record of %1").arg(table);
@@ -1171,8 +1022,9 @@ TValue TCursor::ReadTableValue(const String& table, const TTableSchema& schema, 
                          QStringLiteral("%1: no field number %2").arg(table).arg(field));
     TReadTransaction rt(FDb.get());
     TStatement& st =
-        FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                        .arg(Quote(schema.Fields[size_t(field)].Name), Quote(table)),
+        FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                        .arg(FDb->Backend().Ident(schema.Fields[size_t(field)].Name), FDb->Backend().Ident(table),
+                             FDb->Backend().RowId(FDb->Schema(table))),
                     QStringLiteral("Read %1.%2").arg(table, schema.Fields[size_t(field)].Name));
     st.Bind(1, rowId);
     TValue v;
@@ -1219,42 +1071,84 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         }
     }
 
-    TWriteTransaction tx(FDb.get());
+    // One statement is its own transaction; the write joins the caller's when there is one.
+    std::optional<TWriteTransaction> tx;
+    auto needTransaction = [&](bool several) {
+        if (several || FDb->Backend().InTransaction()) tx.emplace(FDb.get());
+    };
     TEngineRecord result;
+    auto readReturned = [&](TStatement& st) {
+        result.Values.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            result.Values.push_back(st.Column(int(i)));
+        result.RowId = st.Column(int(n)).toLongLong();
+    };
     if (!original) {
+        bool explicitKey = false, numbered = false;
+        for (size_t i = 0; i < n; ++i) {
+            numbered = numbered || (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i]));
+            explicitKey = explicitKey || (int(i) == sql.keyColumn && !IsNull((*values)[i]));
+        }
+        explicitKey = explicitKey && !sql.afterExplicitKey.isEmpty();
+        needTransaction(numbered || explicitKey);
+        {
         TStatement& st = FDb->Cached(sql.insert, sql.insertContext);
+        auto reset = qScopeGuard([&] { st.Reset(); });
         for (size_t i = 0; i < n; ++i) {
             // Auto-increment fields that are not the row identity take the next number.
             if (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i])) {
                 TStatement& mx = FDb->Cached(sql.nextNumber[i], sql.insertContext);
+                auto resetNext = qScopeGuard([&] { mx.Reset(); });
                 mx.Step();
-                const TValue next = mx.Column(0);
-                mx.Reset();
-                st.Bind(int(i) + 1, next);
+                st.Bind(int(i) + 1, mx.Column(0));
             } else {
                 st.Bind(int(i) + 1, (*values)[i]);
             }
         }
-        st.Step();
-        st.Reset();
-        result.RowId = sqlite3_last_insert_rowid(FDb->Handle());
+        if (!st.Step())
+            RaiseEngineError(ecEngineFailure,
+                             QStringLiteral("%1: the record was not stored").arg(sql.insertContext));
+        readReturned(st);
+        while (st.Step())
+            ;
+        }
+        if (explicitKey) {
+            TStatement& after = FDb->Cached(sql.afterExplicitKey, sql.insertContext);
+            after.Bind(1, (*values)[size_t(sql.keyColumn)]);
+            StepOnceOf(after);
+        }
     } else {
+        needTransaction(false);
+        bool written;
+        {
         int bindAt = 1;
         TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
                                 : FDb->Cached(sql.remove, sql.deleteContext);
+        auto reset = qScopeGuard([&] { st.Reset(); });
         if (values)
             for (size_t i = 0; i < n; ++i)
                 st.Bind(bindAt++, (*values)[i]);
         st.Bind(bindAt++, original->RowId);
         for (size_t i = 0; i < n; ++i)
             st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
-        st.Step();
-        st.Reset();
-        if (sqlite3_changes(FDb->Handle()) == 0) {
+        if (values) {
+            written = st.Step();
+            if (written) readReturned(st);
+            while (written && st.Step())
+                ;
+        } else {
+            st.Step();
+            written = st.Changes() > 0;
+        }
+        }
+        if (!written) {
             TStatement& ex = FDb->Cached(sql.exists, sql.modifyContext);
             ex.Bind(1, original->RowId);
-            const bool exists = ex.Step();
-            ex.Reset();
+            bool exists;
+            {
+                auto resetExists = qScopeGuard([&] { ex.Reset(); });
+                exists = ex.Step();
+            }
             if (exists)
                 RaiseEngineError(
                     ecRecordChanged,
@@ -1265,18 +1159,7 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         }
         result.RowId = original->RowId;
     }
-    if (values) {
-        // The row as stored: SQLite's column affinity may have changed a value's form.
-        TStatement& rd = FDb->Cached(sql.read, sql.readContext);
-        rd.Bind(1, result.RowId);
-        if (rd.Step()) {
-            result.Values.reserve(n);
-            for (size_t i = 0; i < n; ++i)
-                result.Values.push_back(rd.Column(int(i)));
-        }
-        rd.Reset();
-    }
-    tx.Commit();
+    if (tx) tx->Commit();
     result.Bookmark = result.RowId;
     return result;
 }

@@ -1,8 +1,9 @@
 #pragma once
 /// @file
-/// The database engine under the datasets: one SQLite database per database
-/// directory, tables with a stored schema, table cursors that walk an index by
-/// keyset seeks, and query cursors.
+/// The database engine under the datasets: one database per database name (a
+/// folder holding an SQLite file, or a PostgreSQL server's database named by a
+/// postgresql:// URI or an alias of one), tables with a stored schema, table
+/// cursors that walk an index by keyset seeks, and query cursors.
 ///
 /// Values travel in their stored form (TValue): an invalid QVariant is null,
 /// integers are qint64, floats and currency double, strings, memos, dates and
@@ -20,8 +21,6 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace DBTypes {
 Q_NAMESPACE
@@ -51,6 +50,8 @@ using TValue = QVariant;
 
 /// Error codes of EDBEngineError (the first code of an error). A failure that
 /// SQLite reports carries SQLite's extended result code as the second code.
+/// PostgreSQL's failures carry no second code; a lost connection to the
+/// server is ecConnectionLost.
 enum : int {
     ecRecordNotFound = 0x2202, // no record has the key or bookmark
     ecEndOfBlob = 0x2207,
@@ -67,7 +68,8 @@ enum : int {
     ecReadOnly = 0x2A04,         // the cursor cannot modify
     ecNotBidirectional = 0x2A05, // a unidirectional cursor cannot go back
     ecInvalidSchema = 0x2A06,
-    ecEngineFailure = 0x3000 // any other SQLite error
+    ecConnectionLost = 0x2A08,   // the database server cannot be reached
+    ecEngineFailure = 0x3000     // any other failure the server reports
 };
 
 struct TFieldDesc {
@@ -118,6 +120,8 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase);
 
 class TDatabase;
 using TDatabasePtr = std::shared_ptr<TDatabase>;
+class TBackend;
+class TBackendStatement;
 
 /// A prepared statement owned by a cursor or the database, reset after each use.
 class TStatement {
@@ -136,35 +140,45 @@ public:
     int ColumnCount() const;
     TValue Column(int index) const;
     String ColumnName(int index) const;
-    sqlite3_stmt* Handle() const { return FStmt; }
+    /// The stored table and column a result column reads as it is, if any.
+    bool ColumnOrigin(int index, String& table, String& column) const;
+    /// The declared type of a computed result column (INTEGER, REAL, TEXT, BLOB) or empty.
+    String ColumnDeclType(int index) const;
+    /// Rows the last run inserted, changed or deleted.
+    qint64 Changes() const;
     const String& Sql() const { return FSql; }
 
 private:
-    TDatabase* FDb;
-    sqlite3_stmt* FStmt = nullptr;
+    std::unique_ptr<TBackendStatement> FImpl;
     String FSql;
-    String FContext;
 };
 
-/// The SQLite database of a database directory. One per directory per process,
-/// shared by all cursors on it.
+/// The database of a database name: the SQLite file of a directory, or a
+/// PostgreSQL database. One per name per process, shared by all cursors on it.
 class TDatabase : public std::enable_shared_from_this<TDatabase> {
 public:
-    /// The database of `directory`. Opening creates and changes no file: a
-    /// directory without the database file is a database without tables, and
-    /// a table looked up there is reported missing, naming the directory.
-    /// Raises EDBEngineError ecDirectoryNotFound when the directory does not exist.
-    static TDatabasePtr Open(const String& directory);
-    /// As Open, creating the database file (with its catalog, in WAL mode)
-    /// when the directory has none. Only the paths that write new tables use it.
-    static TDatabasePtr Create(const String& directory);
-    static String DatabaseFileName(); // the file inside the directory
+    /// The database of `name`: a directory, a postgresql:// URI, or an alias
+    /// of one defined in databases.conf beside the program or in the user's
+    /// configuration folder (cellaris/databases.conf). Opening creates and
+    /// changes nothing: a database without the engine's catalog is a
+    /// database without tables, and a table looked up there is reported
+    /// missing, naming the database. Raises EDBEngineError
+    /// ecDirectoryNotFound when the directory does not exist, and
+    /// ecConnectionLost when the server cannot be reached.
+    static TDatabasePtr Open(const String& name);
+    /// As Open, creating the database (the SQLite file in WAL mode, and the
+    /// catalog) when there is none. Only the paths that write new tables use it.
+    static TDatabasePtr Create(const String& name);
+    static String DatabaseFileName(); // the SQLite file inside a directory
     ~TDatabase();
 
+    /// The directory, or the server connection without its password.
     const String& Directory() const { return FDirectory; }
-    sqlite3* Handle() const { return FHandle; }
-    /// Whether the directory holds a database file.
-    bool Exists() const { return FHandle != nullptr; }
+    TBackend& Backend() const { return *FBackend; }
+    /// Whether the database is on a server rather than in a directory.
+    bool IsServer() const { return FServer; }
+    /// Whether there is a database (a directory may hold none).
+    bool Exists() const;
     /// Raises EDBEngineError ecTableNotFound, naming the directory, when it holds no database.
     void CheckExists(const String& context) const;
 
@@ -180,8 +194,6 @@ public:
     void DeleteTable(const String& name);
 
     void Exec(const String& sql, const String& context = String());
-    [[noreturn]] void RaiseSqlite(int rc, const String& context) const;
-    void Check(int rc, const String& context) const;
 
     /// Transactions nest: only the outermost begins and ends the SQLite one.
     void BeginRead();
@@ -195,14 +207,16 @@ public:
     TStatement& Cached(const String& sql, const String& context);
 
 private:
-    explicit TDatabase(const String& directory);
-    void OpenFile(bool create);
+    TDatabase(const String& key, const String& displayName, bool server);
+    void Connect(bool create);
     void LoadSchema();
     void ValidateSchemas();
     void EnsureMetadata();
 
+    String FKey; // the directory or the full connection text
     String FDirectory;
-    sqlite3* FHandle = nullptr;
+    bool FServer = false;
+    std::unique_ptr<TBackend> FBackend;
     std::map<String, TTableSchema> FSchemas; // by lower-case name
     /// Tables whose catalog entries do not match the stored table, by
     /// lower-case name: what is wrong. Such a table cannot be opened.
@@ -406,13 +420,14 @@ private:
     std::vector<TEngineRecord> FetchRaw(const std::vector<TValue>& key, const qint64* rowId,
                                         bool forward, bool inclusive, int count);
     TStatement& SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                              bool forward);
-    String SeekSql(const TSeek& seek, bool forward) const;
+                              const std::vector<TValue>& key, bool forward);
+    String SeekSql(const TSeek& seek, const std::vector<TValue>& key, bool forward) const;
     bool InRange(const TEngineRecord& record) const;
     bool BeforeRange(const TEngineRecord& record, bool forward) const;
     TStatement& Statement(const String& sql);
     TEngineRecord ReadRow(TStatement& st) const;
     String KeyExpr(int keyIndex) const;
+    String KeyParam(int keyIndex) const; // a parameter compared with a key field
     bool KeyNoCase(int keyIndex) const;
     void ApplyOrder(int indexNo);
 
@@ -423,7 +438,8 @@ private:
     bool FRowIdKey = false; // the key is the integer primary key itself
     std::vector<TValue> FRangeStart, FRangeEnd;
     bool FStartExclusive = false, FEndExclusive = false;
-    String FSelect; // "SELECT cols, rowid FROM t INDEXED BY ..."
+    String FSelect;   // "SELECT cols, rowid FROM t INDEXED BY ..."
+    String FRowIdSql; // the row identity in the server's SQL
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     /// The statements of the current order, by the shape of the walk they do.
     std::map<std::string, std::unique_ptr<TStatement>> FSeeks;
@@ -475,6 +491,7 @@ private:
     TTableSchema FTableSchema;
     std::vector<int> FTableField; // result column -> table field
     int FRowIdColumn = -1;
+    std::vector<bool> FHidden; // result columns that are no field (a server's row identity)
     bool FUniDirectional;
     bool FDone = false;
     qint64 FBase = 0; // row number of FRows[0] (unidirectional results drop rows)

@@ -2,10 +2,10 @@
 // bidirectional result is read when the query opens; a unidirectional one is
 // read as it is walked and keeps only the rows not yet passed.
 
+#include "BackendInternal.h"
 #include "EngineInternal.h"
 
 #include <limits>
-#include <sqlite3.h>
 
 namespace DBEngine {
 
@@ -172,8 +172,8 @@ TQueryCursor::TQueryCursor(TDatabasePtr db, const String& sql,
         if (!table.isEmpty()) {
             FTable = table;
             FTableSchema = FDb->Schema(table);
-            run = sql.left(listStart) + QStringLiteral(" rowid AS \"cellaris$rowid\",") +
-                  sql.mid(listStart);
+            run = sql.left(listStart) + QLatin1Char(' ') + FDb->Backend().RowId(FTableSchema) +
+                  QStringLiteral(" AS \"cellaris$rowid\",") + sql.mid(listStart);
             FRowIdColumn = 0;
         }
     }
@@ -182,29 +182,33 @@ TQueryCursor::TQueryCursor(TDatabasePtr db, const String& sql,
                                          QStringLiteral("Query \"%1\"").arg(sql.simplified()));
     BindParams(*FStmt, FParams, sql.simplified());
 
-    sqlite3_stmt* h = FStmt->Handle();
+    FHidden.assign(size_t(FStmt->ColumnCount()), false);
     for (int c = 0; c < FStmt->ColumnCount(); ++c) {
         if (c == FRowIdColumn) continue;
         TFieldDesc f;
         f.Name = FStmt->ColumnName(c);
         int tableField = -1;
-        const char* originTable = sqlite3_column_table_name(h, c);
-        const char* originColumn = sqlite3_column_origin_name(h, c);
-        const String origin =
-            originTable ? FDb->FindTable(QString::fromUtf8(originTable)) : String();
-        if (!origin.isEmpty() && originColumn) {
+        String originTable, originColumn;
+        const String origin = FStmt->ColumnOrigin(c, originTable, originColumn)
+                                  ? FDb->FindTable(originTable)
+                                  : String();
+        if (!origin.isEmpty()) {
             const TTableSchema& s = FDb->Schema(origin);
-            const int n = s.FieldIndex(QString::fromUtf8(originColumn));
-            if (n >= 0) {
-                const String name = f.Name;
-                f = s.Fields[size_t(n)];
-                f.Name = name;
-                if (SameText(origin, FTable)) tableField = n;
+            const int n = s.FieldIndex(originColumn);
+            if (n < 0) {
+                // A column of a table that is none of its fields: the server's row identity.
+                FHidden[size_t(c)] = true;
+                continue;
             }
+            // A server that folds names hands back "custno": the field keeps its own spelling.
+            const String name = SameText(f.Name, s.Fields[size_t(n)].Name) ? s.Fields[size_t(n)].Name
+                                                                            : f.Name;
+            f = s.Fields[size_t(n)];
+            f.Name = name;
+            if (SameText(origin, FTable)) tableField = n;
         }
         if (tableField < 0 && f.Type == ftString && f.Size == 0) {
-            const char* decl = sqlite3_column_decltype(h, c);
-            f.Type = TypeOfDecl(decl ? QString::fromUtf8(decl) : String());
+            f.Type = TypeOfDecl(FStmt->ColumnDeclType(c));
             f.Size = f.Type == ftString ? 255 : 0;
             f.Required = false;
         }
@@ -256,7 +260,7 @@ bool TQueryCursor::ReadMore(qint64 upTo) {
     for (int c = 0; c < n; ++c) {
         if (c == FRowIdColumn)
             r.RowId = FStmt->Column(c).toLongLong();
-        else
+        else if (!FHidden[size_t(c)])
             r.Values.push_back(FStmt->Column(c));
     }
     r.Bookmark = FBase + qint64(FRows.size()) + 1;
@@ -389,8 +393,9 @@ int TQueryCursor::ExecSQL(TDatabase* db, const String& sql,
     BindParams(st, params, sql.simplified());
     while (st.Step())
         ;
+    const qint64 changed = st.Changes();
     st.Reset();
-    return sqlite3_changes(db->Handle());
+    return int(changed);
 }
 
 } // namespace DBEngine

@@ -17,6 +17,7 @@
 // limit, and one statement reads one snapshot without a transaction of its
 // own. Statements are built once per shape of movement and index.
 
+#include "BackendInternal.h"
 #include "EngineInternal.h"
 
 #include <QScopeGuard>
@@ -33,10 +34,6 @@ bool IsNullValue(const TValue& v) {
     return !v.isValid() || v.isNull();
 }
 
-bool IsText(TFieldType t) {
-    return t == ftString || t == ftMemo || t == ftDate || t == ftTime || t == ftDateTime;
-}
-
 } // namespace
 
 TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOnly)
@@ -46,11 +43,12 @@ TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOn
     FSchema = FDb->Schema(FDb->ResolveTable(tableName));
     QStringList cols;
     for (const TFieldDesc& f : FSchema.Fields)
-        cols << QuoteIdent(f.Name);
+        cols << FDb->Backend().Ident(f.Name);
     FByRowId = std::make_unique<TStatement>(
         FDb.get(),
-        QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
-            .arg(cols.join(QStringLiteral(", ")), QuoteIdent(FSchema.Name)),
+        QStringLiteral("SELECT %1, %3 FROM %2 WHERE %3 = ?")
+            .arg(cols.join(QStringLiteral(", ")), FDb->Backend().Ident(FSchema.Name),
+                 FDb->Backend().RowId(FSchema)),
         QStringLiteral("Table %1").arg(FSchema.Name));
     SetIndex(String());
 }
@@ -78,15 +76,12 @@ void TTableCursor::ApplyOrder(int indexNo) {
     }
     QStringList cols;
     for (const TFieldDesc& f : FSchema.Fields)
-        cols << QuoteIdent(f.Name);
-    cols << QStringLiteral("rowid");
+        cols << FDb->Backend().Ident(f.Name);
+    FRowIdSql = FDb->Backend().RowId(FSchema);
+    cols << FRowIdSql;
     FSelect = QStringLiteral("SELECT %1 FROM %2 ")
-                  .arg(cols.join(QStringLiteral(", ")), QuoteIdent(FSchema.Name));
-    if (FIndexNo >= 0 && !FRowIdKey)
-        FSelect +=
-            QStringLiteral("INDEXED BY ") + QuoteIdent(SqlIndexName(FSchema.Name, *CurrentIndex()));
-    else
-        FSelect += QStringLiteral("NOT INDEXED");
+                  .arg(cols.join(QStringLiteral(", ")), FDb->Backend().Ident(FSchema.Name)) +
+              FDb->Backend().IndexHint(FSchema, CurrentIndex());
     ResetRange();
 }
 
@@ -145,12 +140,15 @@ std::vector<TValue> TTableCursor::KeyOf(const TEngineRecord& record) const {
 bool TTableCursor::KeyNoCase(int keyIndex) const {
     const TIndexDesc* ix = CurrentIndex();
     return ix && ix->CaseInsensitive &&
-           IsText(FSchema.Fields[size_t(FKeyFields[size_t(keyIndex)])].Type);
+           FDb->Backend().FoldsCase(FSchema.Fields[size_t(FKeyFields[size_t(keyIndex)])].Type);
 }
 
 String TTableCursor::KeyExpr(int keyIndex) const {
-    return QuoteIdent(FKeyNames[keyIndex]) +
-           (KeyNoCase(keyIndex) ? QStringLiteral(" COLLATE NOCASE") : String());
+    return FDb->Backend().KeyExpr(FDb->Backend().Ident(FKeyNames[keyIndex]), KeyNoCase(keyIndex));
+}
+
+String TTableCursor::KeyParam(int keyIndex) const {
+    return FDb->Backend().KeyParam(KeyNoCase(keyIndex));
 }
 
 void TTableCursor::SetRange(const std::vector<TValue>& start, bool startExclusive,
@@ -222,33 +220,36 @@ TEngineRecord TTableCursor::ReadRow(TStatement& st) const {
     return r;
 }
 
-String TTableCursor::SeekSql(const TSeek& seek, bool forward) const {
+String TTableCursor::SeekSql(const TSeek& seek, const std::vector<TValue>& key,
+                             bool forward) const {
+    const TBackend& server = FDb->Backend();
     QStringList conds;
     for (int i = 0; i < seek.EqCount; ++i)
-        conds << KeyExpr(i) + QStringLiteral(" IS ?");
+        conds << server.KeyEquals(KeyExpr(i), KeyParam(i), IsNullValue(key[size_t(i)]));
     const int at = seek.EqCount;
     switch (seek.Bound) {
     case TSeekBound::None:
         break;
     case TSeekBound::RowId:
-        conds << (forward ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"));
+        conds << FRowIdSql + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
         break;
     case TSeekBound::KeyAfter:
-        conds << KeyExpr(at) + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+        conds << KeyExpr(at) + (forward ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
+                     KeyParam(at);
         break;
     case TSeekBound::KeyFrom:
-        conds << KeyExpr(at) + QStringLiteral(" >= ?");
+        conds << KeyExpr(at) + QStringLiteral(" >= ") + KeyParam(at);
         break;
     case TSeekBound::KeyNull:
         conds << KeyExpr(at) + QStringLiteral(" IS NULL");
         break;
     }
     if (!FPrefilterSql.isEmpty()) conds << FPrefilterSql;
-    const String dir = forward ? String() : QStringLiteral(" DESC");
+    const String dir = server.OrderSuffix(forward);
     QStringList order;
     for (int i = 0; i < int(FKeyFields.size()); ++i)
         order << KeyExpr(i) + dir;
-    order << QStringLiteral("rowid") + dir;
+    order << FRowIdSql + dir;
     return FSelect +
            (conds.isEmpty() ? String()
                             : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))) +
@@ -257,17 +258,19 @@ String TTableCursor::SeekSql(const TSeek& seek, bool forward) const {
 }
 
 TStatement& TTableCursor::SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                                        bool forward) {
+                                        const std::vector<TValue>& key, bool forward) {
     auto& slot =
         FSeeks[FPrefilterSql.isEmpty() ? shape : shape + '|' + FPrefilterSql.toStdString()];
     if (!slot) {
         String sql;
         if (seeks.size() == 1) {
-            sql = SeekSql(seeks[0], forward);
+            sql = SeekSql(seeks[0], key, forward);
         } else {
             QStringList arms;
             for (const TSeek& seek : seeks)
-                arms << QStringLiteral("SELECT * FROM (%1)").arg(SeekSql(seek, forward));
+                arms << QStringLiteral("SELECT * FROM (%1) AS arm%2")
+                            .arg(SeekSql(seek, key, forward))
+                            .arg(arms.size());
             sql = arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ?");
         }
         slot = std::make_unique<TStatement>(FDb.get(), sql,
@@ -301,9 +304,8 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
             if (null) {
                 // Every non-null value follows null: the smallest text, or minus infinity.
                 seeks.push_back({i, TSeekBound::KeyFrom});
-                bounds.push_back(IsText(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type)
-                                     ? TValue(QString(QLatin1String("")))
-                                     : TValue(-std::numeric_limits<double>::infinity()));
+                bounds.push_back(FDb->Backend().LowestValue(
+                    FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type));
             } else {
                 seeks.push_back({i, TSeekBound::KeyAfter});
                 bounds.push_back(v);
@@ -317,7 +319,7 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
     }
     std::vector<TEngineRecord> out;
     if (seeks.empty()) return out;
-    TStatement& st = SeekStatement(shape, seeks, forward);
+    TStatement& st = SeekStatement(shape, seeks, key, forward);
     int at = 1;
     for (size_t s = 0; s < seeks.size(); ++s) {
         for (int i = 0; i < seeks[s].EqCount; ++i)
@@ -383,11 +385,10 @@ void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
     if (!prefilter || prefilter->Field < 0 || prefilter->Field >= int(FSchema.Fields.size()) ||
         FSchema.Fields[size_t(prefilter->Field)].Type != ftString)
         return;
-    // The database's text_prefilter function tests each row in one pass.
-    FPrefilterSql = QStringLiteral("text_prefilter(%1, %2, %3, ?)")
-                        .arg(QuoteIdent(FSchema.Fields[size_t(prefilter->Field)].Name))
-                        .arg(std::max(0, prefilter->Length))
-                        .arg(prefilter->NoCase ? 1 : 0);
+    FPrefilterSql = FDb->Backend().TextPrefilterSql(
+        FDb->Backend().Ident(FSchema.Fields[size_t(prefilter->Field)].Name), std::max(0, prefilter->Length),
+        prefilter->NoCase);
+    if (FPrefilterSql.isEmpty()) return;
     FPrefilterValue = TValue(prefilter->Value);
 }
 
@@ -426,12 +427,12 @@ qint64 TTableCursor::RecordCount() {
     auto marks = [&](size_t n) {
         QStringList e;
         for (size_t i = 0; i < n; ++i)
-            e << QStringLiteral("?");
+            e << KeyParam(int(i));
         return QLatin1Char('(') + e.join(QStringLiteral(", ")) + QLatin1Char(')');
     };
     if (!FRangeStart.empty() && FRangeStart == FRangeEnd && !FStartExclusive && !FEndExclusive) {
         for (size_t i = 0; i < FRangeStart.size(); ++i) {
-            conds << KeyExpr(int(i)) + QStringLiteral(" IS ?");
+            conds << FDb->Backend().SameAs(KeyExpr(int(i)), KeyParam(int(i)));
             binds.push_back(FRangeStart[i]);
         }
     } else {
@@ -449,7 +450,7 @@ qint64 TTableCursor::RecordCount() {
         }
     }
     TStatement& st = Statement(QStringLiteral("SELECT count(*) FROM %1%2")
-                                   .arg(QuoteIdent(FSchema.Name),
+                                   .arg(FDb->Backend().Ident(FSchema.Name),
                                         conds.isEmpty() ? String()
                                                         : QStringLiteral(" WHERE ") +
                                                               conds.join(QStringLiteral(" AND "))));

@@ -1,5 +1,7 @@
-// The database engine against real SQLite files in a temporary folder.
+// The database engine against a real database: an SQLite file in a temporary
+// folder, or a schema on the private PostgreSQL server.
 #include "DBEngine.h"
+#include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +25,8 @@ TIndexDesc Idx(const char* name, QStringList fields, bool primary = false, bool 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        Db = TDatabase::Create(Dir.path());
+        ASSERT_TRUE(Data.IsValid());
+        Db = TDatabase::Create(Data.Name());
     }
 
     // Items(Id autoinc primary, Cat integer, Name string 20, Price currency,
@@ -62,9 +64,13 @@ protected:
         return all;
     }
 
-    QTemporaryDir Dir;
+    TTestDatabase Data;
     TDatabasePtr Db;
 };
+
+// Tests of what a folder holds: the SQLite file, its journal, its catalog edited by hand.
+#define ONLY_IN_A_FOLDER()                                                                         \
+    if (TTestDatabase::OnServer()) GTEST_SKIP() << "a database folder of its own"
 
 TEST_F(EngineTest, TableNamesIgnoreCaseAndTheOldSuffix) {
     CreateItems();
@@ -77,6 +83,10 @@ TEST_F(EngineTest, TableNamesIgnoreCaseAndTheOldSuffix) {
         EXPECT_EQ(e.ErrorCode(0), ecTableNotFound);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Missing.DB")));
     }
+    // One connection per database.
+    EXPECT_EQ(TDatabase::Open(Data.Name()), Db);
+    if (TTestDatabase::OnServer()) return;
+    const QDir Dir(Data.Folder());
     try {
         TDatabase::Open(Dir.filePath(QStringLiteral("nowhere")));
         FAIL() << "opened a missing directory";
@@ -101,7 +111,7 @@ TEST_F(EngineTest, TableNamesIgnoreCaseAndTheOldSuffix) {
 
 TEST_F(EngineTest, SchemaIsStoredWithTheTable) {
     CreateItems();
-    const String path = Dir.path();
+    const String path = Data.Name();
     Db.reset(); // the last user closes the connection
     Db = TDatabase::Open(path);
     const TTableSchema& s = Db->Schema(QStringLiteral("items.DB"));
@@ -377,16 +387,8 @@ TEST_F(EngineTest, WritesAndRefusalOfRowsChangedElsewhere) {
     ASSERT_TRUE(a.FetchBookmark(ins.Bookmark, now));
     EXPECT_EQ(now.Values[2].toString(), QStringLiteral("second"));
 
-    // Another process changes the row through its own connection.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(
-        sqlite3_open(QDir(Dir.path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(),
-                     &raw),
-        SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "UPDATE Items SET Price = 9 WHERE Name = 'second'", nullptr,
-                           nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    // Another client changes the row through its own connection.
+    Data.ExecAsOtherClient(QStringLiteral("UPDATE Items SET Price = 9 WHERE Name = 'second'"));
     EXPECT_THROW(a.Modify(now, v), EDBEngineError);
     ASSERT_TRUE(a.FetchBookmark(ins.Bookmark, now));
     EXPECT_EQ(now.Values[3].toDouble(), 9.0);
@@ -441,12 +443,12 @@ TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
             EXPECT_TRUE(e.Message().contains(QString::fromLatin1(k.mentions))) << e.what();
         }
     }
-    try {
-        Add(c, 2, QStringLiteral("same"));
-    } catch (const EDBEngineError& e) {
-        ASSERT_EQ(e.ErrorCount(), 2);
-        EXPECT_EQ(e.ErrorCode(1), SQLITE_CONSTRAINT_UNIQUE);
-    }
+    if (!TTestDatabase::OnServer()) try {
+            Add(c, 2, QStringLiteral("same"));
+        } catch (const EDBEngineError& e) {
+            ASSERT_EQ(e.ErrorCount(), 2);
+            EXPECT_EQ(e.ErrorCode(1), SQLITE_CONSTRAINT_UNIQUE);
+        }
     EXPECT_EQ(c.RecordCount(), 1);
 }
 
@@ -454,6 +456,7 @@ TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
 // another program) is refused when the table is opened, naming the table and
 // the faulty item; other tables of the database still open.
 TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
+    ONLY_IN_A_FOLDER();
     const struct {
         const char* what;
         const char* sql; // run on the database file while no connection is open
@@ -482,7 +485,7 @@ TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
          "", "Phantom"},
         {"an index is not stored", "drop index \"Items$ByName\"", "Items", "ByName", "ByName"},
     };
-    const String path = Dir.path();
+    const String path = Data.Name();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
@@ -522,6 +525,7 @@ TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
 // Opening a folder never writes to it: without a database file there is no
 // table, reported by name and folder, and the folder is left as it was.
 TEST_F(EngineTest, OpeningAFolderCreatesAndChangesNoFile) {
+    ONLY_IN_A_FOLDER();
     const struct {
         const char* what;
         std::function<void(const QDir&)> prepare;

@@ -1,0 +1,110 @@
+#pragma once
+// What a database server gives the engine: prepared statements, transactions,
+// the stored tables' shape, and the few pieces of SQL in which servers differ.
+// The engine writes its statements with '?' parameters in the common SQL both
+// servers read; a backend answers for everything else.
+
+#include "DBEngine.h"
+
+namespace DBEngine {
+
+/// One prepared statement of a backend. Parameters are 1-based, columns 0-based.
+class TBackendStatement {
+public:
+    virtual ~TBackendStatement() = default;
+    virtual void Bind(int index, const TValue& value) = 0;
+    virtual int ParameterCount() const = 0;
+    /// The parameter's name without its ':', or empty for a positional one.
+    virtual String ParameterName(int index) const = 0;
+    /// Runs the statement on the first call after Reset; true while a row is ready.
+    virtual bool Step() = 0;
+    /// Ends the run and forgets the bound values.
+    virtual void Reset() = 0;
+    virtual int ColumnCount() const = 0;
+    virtual TValue Column(int index) const = 0;
+    virtual String ColumnName(int index) const = 0;
+    /// The stored table and column a result column reads as it is, if any.
+    virtual bool ColumnOrigin(int index, String& table, String& column) const = 0;
+    /// The declared type of a computed result column, in SQLite's words
+    /// (INTEGER, REAL, TEXT, BLOB), or empty.
+    virtual String ColumnDeclType(int index) const = 0;
+    /// Rows the last run inserted, changed or deleted.
+    virtual qint64 Changes() const = 0;
+};
+
+/// A connection to one database, with the SQL its server speaks.
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+
+    /// The database as messages name it (never with a password).
+    virtual String DisplayName() const = 0;
+    /// Whether there is a database: a folder without the SQLite file has none.
+    virtual bool Exists() const = 0;
+    virtual std::unique_ptr<TBackendStatement> Prepare(const String& sql,
+                                                       const String& context) = 0;
+    virtual void Exec(const String& sql, const String& context) = 0;
+    /// Runs a statement whose failure can lose nothing (ending a transaction
+    /// that is already lost); never raises.
+    virtual void ExecQuietly(const char* sql) = 0;
+    virtual bool InTransaction() const = 0;
+
+    // ---- The server's SQL ----
+    /// A table, field or index name as a quoted identifier of this server.
+    virtual String Ident(const String& name) const = 0;
+    virtual String BeginReadSql() const = 0;
+    virtual String BeginWriteSql() const = 0;
+    /// A column definition of CREATE TABLE for a field.
+    virtual String ColumnDefinition(const TTableSchema& schema, const TFieldDesc& field) const = 0;
+    /// Columns CREATE TABLE adds for the row identity (empty when none).
+    virtual String RowIdDefinition(const TTableSchema& schema) const = 0;
+    /// Statements that create a table's index on the given key columns.
+    virtual QStringList CreateIndexSql(const TTableSchema& schema, const TIndexDesc& index) const = 0;
+    /// Statements run after CREATE TABLE, before the indexes.
+    virtual QStringList AfterCreateTableSql(const TTableSchema& schema) const = 0;
+    /// Whether a case-insensitive index compares a field of this type without case.
+    virtual bool FoldsCase(TFieldType type) const = 0;
+    /// The row identity of a table's rows in a statement over it.
+    virtual String RowId(const TTableSchema& schema) const = 0;
+    /// `expr` equal to `param` (a parameter), nulls equal to each other.
+    virtual String SameAs(const String& expr, const String& param = QStringLiteral("?")) const = 0;
+    /// A key field equal to a parameter of a seek whose statement knows
+    /// whether the value is null.
+    virtual String KeyEquals(const String& expr, const String& param, bool valueIsNull) const = 0;
+    /// A key field as the index orders it, and a parameter compared with it.
+    virtual String KeyExpr(const String& column, bool noCase) const = 0;
+    virtual String KeyParam(bool noCase) const = 0;
+    /// What follows a key term of ORDER BY: nulls always come first going up.
+    virtual String OrderSuffix(bool forward) const = 0;
+    /// How a table cursor's SELECT names the index it walks (may be empty).
+    virtual String IndexHint(const TTableSchema& schema, const TIndexDesc* index) const = 0;
+    /// The value below every non-null value of a field, for a seek that starts after null.
+    virtual TValue LowestValue(TFieldType type) const = 0;
+    /// A condition with one text parameter that holds for every row that can
+    /// meet a text prefilter (see TTextPrefilter); empty when the server cannot test it.
+    virtual String TextPrefilterSql(const String& column, int length, bool noCase) const = 0;
+    /// The value an INSERT gives the auto-increment row identity for a bound
+    /// null; "?" when the server assigns it for a null of its own accord.
+    virtual String InsertRowIdValue(const TTableSchema& schema) const = 0;
+    /// A statement with one parameter, the key given by the caller, run after
+    /// an INSERT that gave the auto-increment key itself; empty when none is needed.
+    virtual String AfterExplicitKeySql(const TTableSchema& schema) const = 0;
+
+    // ---- The stored tables ----
+    /// Whether the database holds the engine's catalog tables.
+    virtual bool HasCatalog() = 0;
+    /// The columns of a stored table, and whether a name is a "table", an "index" or neither.
+    virtual QStringList StoredColumns(const String& table) = 0;
+    virtual String ObjectType(const String& name) = 0;
+};
+
+std::unique_ptr<TBackend> OpenSqliteBackend(const String& directory, bool create);
+std::unique_ptr<TBackend> OpenPostgresBackend(const String& connection);
+
+/// Whether a database name is a server connection (a postgresql:// URI or
+/// an alias of one), and the connection it names.
+bool IsServerConnection(const String& databaseName, String* connection = nullptr);
+/// A connection text as messages show it: the password left out.
+String WithoutPassword(const String& connection);
+
+} // namespace DBEngine

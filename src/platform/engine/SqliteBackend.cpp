@@ -1,0 +1,407 @@
+// The SQLite backend: one database file, cellaris.sqlite, in a directory.
+
+#include "BackendInternal.h"
+#include "EngineInternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <sqlite3.h>
+
+namespace DBEngine {
+
+namespace {
+
+bool IsNull(const TValue& v) {
+    return !v.isValid() || v.isNull();
+}
+
+bool IsNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextType(TFieldType type) {
+    return type == ftString || type == ftMemo || type == ftDate || type == ftTime ||
+           type == ftDateTime;
+}
+
+// text_prefilter(text, length, nocase, value): whether a row's text can
+// meet a TTextPrefilter. The first `length` characters of the text (all of
+// it for 0) equal the printable ASCII `value`, without regard to ASCII case
+// when `nocase`; with `nocase` a text holding any other character there is
+// a candidate too, for the caller to decide.
+void TextPrefilterFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* text = sqlite3_value_text(argv[0]);
+    if (!text) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const int length = sqlite3_value_int(argv[1]);
+    const bool noCase = sqlite3_value_int(argv[2]) != 0;
+    const auto* value = sqlite3_value_text(argv[3]);
+    const int valueLength = sqlite3_value_bytes(argv[3]);
+    int n = 0;
+    for (; (length == 0 || n < length) && text[n]; ++n)
+        if (text[n] < 0x20 || text[n] > 0x7E) {
+            sqlite3_result_int(context, noCase ? 1 : 0);
+            return;
+        }
+    bool equal = value && n == valueLength;
+    for (int i = 0; equal && i < n; ++i) {
+        unsigned char a = text[i], b = value[i];
+        if (noCase) {
+            if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+            if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+        }
+        equal = a == b;
+    }
+    sqlite3_result_int(context, equal ? 1 : 0);
+}
+
+[[noreturn]] void RaiseSqlite(sqlite3* handle, int rc, const String& context) {
+    const String detail = QString::fromUtf8(sqlite3_errmsg(handle));
+    int code = ecEngineFailure;
+    String message = QStringLiteral("%1: %2").arg(context, detail);
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        code = ecKeyViolation;
+        message = QStringLiteral("Key violation in %1 (%2)").arg(context, detail);
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        code = ecRequiredField;
+        message = QStringLiteral("A required field has no value in %1 (%2)").arg(context, detail);
+        break;
+    default:
+        if ((rc & 0xff) == SQLITE_READONLY) code = ecReadOnly;
+    }
+    RaiseEngineError(code, message, rc);
+}
+
+void Check(sqlite3* handle, int rc, const String& context) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) RaiseSqlite(handle, rc, context);
+}
+
+class TSqliteStatement : public TBackendStatement {
+public:
+    TSqliteStatement(sqlite3* handle, const String& sql, const String& context)
+        : FHandle(handle), FContext(context) {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(FStmt);
+            FStmt = nullptr;
+            RaiseSqlite(handle, rc, context);
+        }
+        if (!FStmt)
+            RaiseEngineError(ecEngineFailure,
+                             QStringLiteral("%1: the statement is empty").arg(context));
+    }
+    ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
+
+    void Bind(int index, const TValue& value) override {
+        int rc;
+        if (IsNull(value))
+            rc = sqlite3_bind_null(FStmt, index);
+        else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            rc = sqlite3_bind_double(FStmt, index, value.toDouble());
+        else if (IsNumber(value))
+            rc = sqlite3_bind_int64(FStmt, index, value.toLongLong());
+        else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = value.toByteArray();
+            rc = b.isEmpty() ? sqlite3_bind_zeroblob(FStmt, index, 0)
+                             : sqlite3_bind_blob64(FStmt, index, b.constData(),
+                                                   sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(FStmt, index, t.constData(), sqlite3_uint64(t.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        Check(FHandle, rc, FContext);
+    }
+
+    int ParameterCount() const override { return sqlite3_bind_parameter_count(FStmt); }
+
+    String ParameterName(int index) const override {
+        const char* n = sqlite3_bind_parameter_name(FStmt, index);
+        return n ? QString::fromUtf8(n + 1) : String();
+    }
+
+    bool Step() override {
+        const int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) {
+            FChanges = sqlite3_changes64(FHandle);
+            return false;
+        }
+        sqlite3_reset(FStmt);
+        RaiseSqlite(FHandle, rc, FContext);
+    }
+
+    void Reset() override {
+        sqlite3_reset(FStmt);
+        sqlite3_clear_bindings(FStmt);
+    }
+
+    int ColumnCount() const override { return sqlite3_column_count(FStmt); }
+
+    TValue Column(int index) const override {
+        switch (sqlite3_column_type(FStmt, index)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(FStmt, index));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(FStmt, index);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
+                sqlite3_column_bytes(FStmt, index));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(FStmt, index);
+            const int n = sqlite3_column_bytes(FStmt, index);
+            return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray("");
+        }
+        default:
+            return TValue();
+        }
+    }
+
+    String ColumnName(int index) const override {
+        return QString::fromUtf8(sqlite3_column_name(FStmt, index));
+    }
+
+    bool ColumnOrigin(int index, String& table, String& column) const override {
+        const char* t = sqlite3_column_table_name(FStmt, index);
+        const char* c = sqlite3_column_origin_name(FStmt, index);
+        if (!t || !c) return false;
+        table = QString::fromUtf8(t);
+        column = QString::fromUtf8(c);
+        return true;
+    }
+
+    String ColumnDeclType(int index) const override {
+        const char* d = sqlite3_column_decltype(FStmt, index);
+        return d ? QString::fromUtf8(d) : String();
+    }
+
+    qint64 Changes() const override { return FChanges; }
+
+private:
+    sqlite3* FHandle;
+    sqlite3_stmt* FStmt = nullptr;
+    String FContext;
+    qint64 FChanges = 0;
+};
+
+class TSqliteBackend : public TBackend {
+public:
+    TSqliteBackend(const String& directory, bool create) : FDirectory(directory) {
+        const String path = QDir(FDirectory).filePath(TDatabase::DatabaseFileName());
+        if (!create && !QFileInfo::exists(path)) return; // no database: no tables
+        const QByteArray file = path.toUtf8();
+        const int rc =
+            sqlite3_open_v2(file.constData(), &FHandle,
+                            SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+        if (rc != SQLITE_OK) {
+            const String msg = FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle))
+                                       : QStringLiteral("out of memory");
+            sqlite3_close(FHandle);
+            FHandle = nullptr;
+            RaiseEngineError(
+                ecEngineFailure,
+                QStringLiteral("Cannot open database in %1: %2").arg(FDirectory, msg), rc);
+        }
+        sqlite3_extended_result_codes(FHandle, 1);
+        sqlite3_busy_timeout(FHandle, 5000);
+        // A double-quoted name is always a name: a misspelt one is an error, never text.
+        sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
+        sqlite3_db_config(FHandle, SQLITE_DBCONFIG_DQS_DDL, 0, static_cast<int*>(nullptr));
+        auto closeOnFailure = qScopeGuard([this] {
+            sqlite3_close_v2(FHandle);
+            FHandle = nullptr;
+        });
+        Exec(QStringLiteral("PRAGMA synchronous=NORMAL"), FDirectory);
+        Check(FHandle,
+              sqlite3_create_function_v2(FHandle, "text_prefilter", 4,
+                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         TextPrefilterFunction, nullptr, nullptr, nullptr),
+              FDirectory);
+        // Journal mode is stored in the file: only a database being created is switched.
+        if (create) Exec(QStringLiteral("PRAGMA journal_mode=WAL"), FDirectory);
+        closeOnFailure.dismiss();
+    }
+
+    ~TSqliteBackend() override { sqlite3_close_v2(FHandle); }
+
+    String DisplayName() const override { return FDirectory; }
+    bool Exists() const override { return FHandle != nullptr; }
+
+    std::unique_ptr<TBackendStatement> Prepare(const String& sql, const String& context) override {
+        return std::make_unique<TSqliteStatement>(FHandle, sql, context);
+    }
+
+    void Exec(const String& sql, const String& context) override {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        sqlite3_free(error);
+        if (rc != SQLITE_OK) RaiseSqlite(FHandle, rc, context);
+    }
+
+    void ExecQuietly(const char* sql) override {
+        if (FHandle) sqlite3_exec(FHandle, sql, nullptr, nullptr, nullptr);
+    }
+
+    bool InTransaction() const override { return FHandle && !sqlite3_get_autocommit(FHandle); }
+
+    String Ident(const String& name) const override { return QuoteIdent(name); }
+    String BeginReadSql() const override { return QStringLiteral("BEGIN"); }
+    String BeginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    String ColumnDefinition(const TTableSchema& schema, const TFieldDesc& f) const override {
+        String col = QuoteIdent(f.Name) + QLatin1Char(' ') + SqlType(f.Type);
+        if (IntegerPrimaryKey(schema) && SameText(f.Name, schema.PrimaryIndex()->Fields[0]))
+            col += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        else if (f.Required)
+            col += QStringLiteral(" NOT NULL");
+        return col;
+    }
+
+    String RowIdDefinition(const TTableSchema&) const override { return {}; }
+    QStringList AfterCreateTableSql(const TTableSchema&) const override { return {}; }
+
+    QStringList CreateIndexSql(const TTableSchema& schema, const TIndexDesc& ix) const override {
+        if (ix.Primary && IntegerPrimaryKey(schema)) return {};
+        QStringList cols;
+        for (const String& f : ix.Fields) {
+            const TFieldDesc& fd = schema.Fields[size_t(schema.FieldIndex(f))];
+            cols << QuoteIdent(fd.Name) + (ix.CaseInsensitive && IsTextType(fd.Type)
+                                               ? QStringLiteral(" COLLATE NOCASE")
+                                               : String());
+        }
+        return {QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                    .arg(ix.Unique ? QStringLiteral("UNIQUE ") : String(),
+                         QuoteIdent(SqlIndexName(schema.Name, ix)), QuoteIdent(schema.Name),
+                         cols.join(QStringLiteral(", ")))};
+    }
+
+    bool FoldsCase(TFieldType type) const override { return IsTextType(type); }
+    String RowId(const TTableSchema&) const override { return QStringLiteral("rowid"); }
+    String SameAs(const String& expr, const String& param) const override {
+        return expr + QStringLiteral(" IS ") + param;
+    }
+    String KeyEquals(const String& expr, const String& param, bool) const override {
+        return SameAs(expr, param);
+    }
+
+    String KeyExpr(const String& column, bool noCase) const override {
+        return noCase ? column + QStringLiteral(" COLLATE NOCASE") : column;
+    }
+    String KeyParam(bool) const override { return QStringLiteral("?"); }
+    String OrderSuffix(bool forward) const override {
+        return forward ? String() : QStringLiteral(" DESC");
+    }
+
+    String IndexHint(const TTableSchema& schema, const TIndexDesc* ix) const override {
+        if (ix && !(ix->Primary && IntegerPrimaryKey(schema)))
+            return QStringLiteral("INDEXED BY ") + QuoteIdent(SqlIndexName(schema.Name, *ix));
+        return QStringLiteral("NOT INDEXED");
+    }
+
+    TValue LowestValue(TFieldType type) const override {
+        // Every non-null value follows null: the smallest text, or minus infinity.
+        return IsTextType(type) ? TValue(QString(QLatin1String("")))
+                                : TValue(-std::numeric_limits<double>::infinity());
+    }
+
+    String TextPrefilterSql(const String& column, int length, bool noCase) const override {
+        // The text_prefilter function tests each row in one pass.
+        return QStringLiteral("text_prefilter(%1, %2, %3, ?)")
+            .arg(column)
+            .arg(length)
+            .arg(noCase ? 1 : 0);
+    }
+
+    String InsertRowIdValue(const TTableSchema&) const override { return QStringLiteral("?"); }
+    String AfterExplicitKeySql(const TTableSchema&) const override { return {}; }
+
+    bool HasCatalog() override {
+        // A database without the catalog (an empty file, say) has no tables.
+        TSqliteStatement st(FHandle,
+                            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                           "'table' AND name IN (?, ?)"),
+                            FDirectory);
+        st.Bind(1, QStringLiteral("cellaris$fields"));
+        st.Bind(2, QStringLiteral("cellaris$indexes"));
+        st.Step();
+        return st.Column(0).toLongLong() == 2;
+    }
+
+    QStringList StoredColumns(const String& table) override {
+        if (!FColumns)
+            FColumns = std::make_unique<TSqliteStatement>(
+                FHandle, QStringLiteral("SELECT name FROM pragma_table_info(?)"), FDirectory);
+        QStringList stored;
+        FColumns->Bind(1, table);
+        while (FColumns->Step())
+            stored << FColumns->Column(0).toString();
+        FColumns->Reset();
+        return stored;
+    }
+
+    String ObjectType(const String& name) override {
+        if (!FObjects)
+            FObjects = std::make_unique<TSqliteStatement>(
+                FHandle, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"),
+                FDirectory);
+        FObjects->Bind(1, name);
+        const String type = FObjects->Step() ? FObjects->Column(0).toString() : String();
+        FObjects->Reset();
+        return type;
+    }
+
+private:
+    static String SqlType(TFieldType type) {
+        switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftBoolean:
+        case ftAutoInc:
+            return QStringLiteral("INTEGER");
+        case ftFloat:
+        case ftCurrency:
+            return QStringLiteral("REAL");
+        case ftBlob:
+        case ftGraphic:
+            return QStringLiteral("BLOB");
+        default:
+            return QStringLiteral("TEXT");
+        }
+    }
+
+    String FDirectory;
+    sqlite3* FHandle = nullptr;
+    std::unique_ptr<TSqliteStatement> FColumns, FObjects;
+};
+
+} // namespace
+
+std::unique_ptr<TBackend> OpenSqliteBackend(const String& directory, bool create) {
+    return std::make_unique<TSqliteBackend>(directory, create);
+}
+
+} // namespace DBEngine
