@@ -177,7 +177,7 @@ TEST_F(LookupTest, AFormResourceHostsTheComboOverTheGridColumn) {
     EXPECT_TRUE(lookup->GridParent()->Active());
     for (const char* name : {"Venues", "Events"}) {
         auto* t = qobject_cast<TTable*>(read.FindComponent(name));
-        t->SetDatabaseName(dir.path());
+        t->SetDatabaseName(dir.Name());
         t->Open();
     }
     const String written = WriteComponentToText(&read);

@@ -21,17 +21,17 @@ void LookupTest::SetUp() {
     v.Indexes = {{QString(), {QStringLiteral("VenueNo")}, true, true, false},
                  {QStringLiteral("ByVenue"), {QStringLiteral("Venue")}, false, false, true},
                  {QStringLiteral("ByCapacity"), {QStringLiteral("Capacity")}, false, false, false}};
-    TTable::CreateTable(dir.path(), v);
+    TTable::CreateTable(dir.Name(), v);
     TTableSchema e;
     e.Name = QStringLiteral("Events");
     e.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
                 {QStringLiteral("Name"), ftString, 20, false},
                 {QStringLiteral("VenueNo"), ftInteger, 0, false}};
     e.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false}};
-    TTable::CreateTable(dir.path(), e);
+    TTable::CreateTable(dir.Name(), e);
     {
         TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
+        t.SetDatabaseName(dir.Name());
         t.SetTableName("Venues");
         t.Open();
         for (const VenueRow& r : kVenueRows) {
@@ -42,7 +42,7 @@ void LookupTest::SetUp() {
             t.Post();
         }
         TTable ev(nullptr);
-        ev.SetDatabaseName(dir.path());
+        ev.SetDatabaseName(dir.Name());
         ev.SetTableName("Events");
         ev.Open();
         const struct {
@@ -59,17 +59,17 @@ void LookupTest::SetUp() {
     form = new TForm(nullptr);
     form->SetBounds(80, 60, 560, 360);
     venues = new TTable(form);
-    venues->SetDatabaseName(dir.path());
+    venues->SetDatabaseName(dir.Name());
     venues->SetTableName("Venues");
     venueSource = new TDataSource(form);
     venueSource->SetDataSet(venues);
     venueQuery = new TQuery(form);
-    venueQuery->SetDatabaseName(dir.path());
+    venueQuery->SetDatabaseName(dir.Name());
     venueQuery->SQL()->SetText("select * from Venues order by VenueNo");
     querySource = new TDataSource(form);
     querySource->SetDataSet(venueQuery);
     events = new TTable(form);
-    events->SetDatabaseName(dir.path());
+    events->SetDatabaseName(dir.Name());
     events->SetTableName("Events");
     eventSource = new TDataSource(form);
     eventSource->SetDataSet(events);
@@ -125,7 +125,7 @@ void LookupTest::UseTable() {
 
 String LookupTest::StoredVenue(int id) const {
     TTable t(nullptr);
-    t.SetDatabaseName(dir.path());
+    t.SetDatabaseName(dir.Name());
     t.SetTableName("Events");
     t.Open();
     if (!t.Locate("Id", id, {})) return QStringLiteral("<no record>");

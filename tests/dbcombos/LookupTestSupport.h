@@ -7,7 +7,7 @@
 #include "DBTables.h"
 #include "IncDBLup.h"
 
-#include <QTemporaryDir>
+#include "TestDatabase.h"
 
 // The lookup combo with its protected search reachable from a test.
 class TLookupProbe : public TDBIncLookupCombo {
@@ -49,7 +49,7 @@ protected:
     // Lets queued events (paints, deferred deletes) run.
     static void Settle();
 
-    QTemporaryDir dir;
+    TTestDatabase dir;
     TForm* form = nullptr;
     TTable* venues = nullptr;
     TQuery* venueQuery = nullptr;

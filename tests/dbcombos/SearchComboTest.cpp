@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
+#include "TestDatabase.h"
 
 namespace {
 
@@ -62,16 +62,16 @@ protected:
         c.Indexes = {
             {QString(), {QStringLiteral("Id")}, true, true, false},
             {QStringLiteral("ByCompany"), {QStringLiteral("Company")}, false, false, true}};
-        TTable::CreateTable(dir.path(), c);
+        TTable::CreateTable(dir.Name(), c);
         TTableSchema p;
         p.Name = QStringLiteral("Parts");
         p.Fields = {{QStringLiteral("PartNo"), ftInteger, 0, true},
                     {QStringLiteral("Description"), ftString, 30, false}};
         p.Indexes = {{QString(), {QStringLiteral("PartNo")}, true, true, false}};
-        TTable::CreateTable(dir.path(), p);
+        TTable::CreateTable(dir.Name(), p);
         {
             TTable t(nullptr);
-            t.SetDatabaseName(dir.path());
+            t.SetDatabaseName(dir.Name());
             t.SetTableName("Customers");
             t.Open();
             for (const Customer& r : kCustomers) {
@@ -82,7 +82,7 @@ protected:
                 t.Post();
             }
             TTable parts(nullptr);
-            parts.SetDatabaseName(dir.path());
+            parts.SetDatabaseName(dir.Name());
             parts.SetTableName("Parts");
             parts.Open();
             for (const Part& r : kParts) {
@@ -95,12 +95,12 @@ protected:
         form = new TForm(nullptr);
         form->SetBounds(80, 60, 620, 420);
         customers = new TTable(form);
-        customers->SetDatabaseName(dir.path());
+        customers->SetDatabaseName(dir.Name());
         customers->SetTableName("Customers");
         source = new TDataSource(form);
         source->SetDataSet(customers);
         parts = new TQuery(form);
-        parts->SetDatabaseName(dir.path());
+        parts->SetDatabaseName(dir.Name());
         parts->SQL()->SetText("select * from Parts order by PartNo");
         parts->SetRequestLive(true);
         partSource = new TDataSource(form);
@@ -153,7 +153,7 @@ protected:
     // A field of a customer as stored in the file, read by a new table.
     String Stored(const String& company, const char* field) const {
         TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
+        t.SetDatabaseName(dir.Name());
         t.SetTableName("Customers");
         t.Open();
         if (!t.Locate("Company", company, {})) return QStringLiteral("<no record>");
@@ -165,7 +165,7 @@ protected:
                                           : String();
     }
 
-    QTemporaryDir dir;
+    TTestDatabase dir;
     TForm* form = nullptr;
     TTable* customers = nullptr;
     TDataSource* source = nullptr;
@@ -342,7 +342,7 @@ TEST_F(SearchComboTest, OverADetailTableTheCloneHoldsOnlyTheCurrentMastersRecord
                   false,
                   false,
                   true}};
-    TTable::CreateTable(dir.path(), o);
+    TTable::CreateTable(dir.Name(), o);
     const struct {
         int no, cust;
         const char* item;
@@ -353,7 +353,7 @@ TEST_F(SearchComboTest, OverADetailTableTheCloneHoldsOnlyTheCurrentMastersRecord
                 {5, 3, "Anchor Chain"}};
     {
         TTable t(nullptr);
-        t.SetDatabaseName(dir.path());
+        t.SetDatabaseName(dir.Name());
         t.SetTableName("Orders");
         t.Open();
         for (const auto& r : rows) {
@@ -367,7 +367,7 @@ TEST_F(SearchComboTest, OverADetailTableTheCloneHoldsOnlyTheCurrentMastersRecord
     // The master is open and on customer 2 before its detail opens.
     ASSERT_TRUE(customers->Locate("Id", 2, {}));
     auto* orders = new TTable(form);
-    orders->SetDatabaseName(dir.path());
+    orders->SetDatabaseName(dir.Name());
     orders->SetTableName("Orders");
     orders->SetIndexName("ByCust");
     orders->SetMasterSource(source);
@@ -621,7 +621,7 @@ TEST_F(SearchComboTest, ExtendedSearchFindsPartNumbersByLeadingDigitsInALiveQuer
     EXPECT_EQ(combo->CloneDataSet()->FieldByName("Description")->AsString(), "Snorkel");
     // The searches changed nothing in the table.
     TTable t(nullptr);
-    t.SetDatabaseName(dir.path());
+    t.SetDatabaseName(dir.Name());
     t.SetTableName("Parts");
     t.Open();
     EXPECT_EQ(t.RecordCount(), qint64(std::size(kParts)) + 1);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include "TestDatabase.h"
 #include <gtest/gtest.h>
 
 using namespace DBEngine;
@@ -51,7 +52,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Data.IsValid());
         TTableSchema venues;
         venues.Name = QStringLiteral("Venues");
         venues.Fields = {{QStringLiteral("VenueNo"), ftInteger, 0, true},
@@ -59,7 +60,7 @@ protected:
         venues.Indexes = {
             {QString(), {QStringLiteral("VenueNo")}, true, true, false},
             {QStringLiteral("ByVenue"), {QStringLiteral("Venue")}, false, false, true}};
-        TTable::CreateTable(Dir.path(), venues);
+        TTable::CreateTable(Data.Name(), venues);
         TTableSchema events;
         events.Name = QStringLiteral("Events");
         events.Fields = {{QStringLiteral("EventNo"), ftAutoInc, 0, false},
@@ -77,9 +78,9 @@ protected:
                            false,
                            true},
                           {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, true}};
-        TTable::CreateTable(Dir.path(), events);
+        TTable::CreateTable(Data.Name(), events);
         TTable v(nullptr);
-        v.SetDatabaseName(Dir.path());
+        v.SetDatabaseName(Data.Name());
         v.SetTableName(QStringLiteral("VENUES.DB"));
         v.Open();
         const char* names[] = {"Arena", "Blue Hall", "Cellar", "Dome"};
@@ -105,7 +106,7 @@ protected:
     }
 
     void Open(TTable& t, const char* name) {
-        t.SetDatabaseName(Dir.path());
+        t.SetDatabaseName(Data.Name());
         t.SetTableName(QString::fromLatin1(name));
         t.Open();
     }
@@ -120,7 +121,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir Dir;
+    TTestDatabase Data;
 };
 
 TEST_F(DataSetTest, StatesPostAndCancel) {
@@ -230,7 +231,7 @@ TEST_F(DataSetTest, PersistentFieldsAndCalculatedLookupFromAFormResource) {
   end
 end
 )")
-                            .arg(Dir.path());
+                            .arg(Data.Name());
     TTestForm owner(nullptr);
     ReadComponentFromText(&owner, form, QStringLiteral("Test.form"));
     auto* grid = qobject_cast<TTable*>(owner.FindComponent(QStringLiteral("Table_Grid")));
@@ -682,7 +683,7 @@ TEST_F(DataSetTest, FiltersOfAnySizeWorkAndRefusedFiltersChangeNothing) {
 
 TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     TQuery q(nullptr);
-    q.SetDatabaseName(Dir.path());
+    q.SetDatabaseName(Data.Name());
     q.SQL()->SetText(
         QStringLiteral("select Name, Price from Events where VenueNo = :venue order by Name"));
     ASSERT_EQ(q.ParamCount(), 1);
@@ -699,7 +700,7 @@ TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     q.Close();
 
     TQuery ro(nullptr);
-    ro.SetDatabaseName(Dir.path());
+    ro.SetDatabaseName(Data.Name());
     ro.SQL()->Add(QStringLiteral("select VenueNo, count(*) as N from Events"));
     ro.SQL()->Add(QStringLiteral("group by VenueNo"));
     ro.SetRequestLive(true);
@@ -715,15 +716,16 @@ TEST_F(DataSetTest, QueriesLiveAndReadOnly) {
     // An open dataset takes its own database name again without complaint
     // (a window pointing its datasets at the data folder on every
     // activation); another name needs it closed.
-    EXPECT_NO_THROW(ro.SetDatabaseName(Dir.path()));
-    EXPECT_NO_THROW(t.SetDatabaseName(Dir.path()));
-    EXPECT_THROW(ro.SetDatabaseName(Dir.path() + QStringLiteral("/other")), EDatabaseError);
+    EXPECT_NO_THROW(ro.SetDatabaseName(Data.Name()));
+    EXPECT_NO_THROW(t.SetDatabaseName(Data.Name()));
+    EXPECT_THROW(ro.SetDatabaseName(Data.Name() + QStringLiteral("/other")), EDatabaseError);
     EXPECT_TRUE(ro.Active());
 }
 
 // A table or query opened on a folder without a database fails once, with
 // one error naming the table and the folder, and leaves the folder empty.
 TEST_F(DataSetTest, OpeningOnAFolderWithoutADatabaseCreatesNothing) {
+    if (TTestDatabase::OnServer()) GTEST_SKIP() << "a database folder of its own";
     QTemporaryDir empty;
     const QDir dir(empty.path());
     TTable t(nullptr);

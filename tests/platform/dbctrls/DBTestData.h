@@ -8,7 +8,7 @@
 #include "Forms.h"
 
 #include <QImage>
-#include <QTemporaryDir>
+#include "TestDatabase.h"
 #include <gtest/gtest.h>
 
 // Items: Id (auto-increment), Name, Qty, Price, Active, Notes (memo),
@@ -23,8 +23,8 @@ struct TItemsData {
     static QImage PhotoOf(int i);
 
     explicit TItemsData(int rows = kRows);
-    QTemporaryDir Dir;
-    String Path() const { return Dir.path(); }
+    TTestDatabase Dir;
+    String Path() const { return Dir.Name(); }
     // Reads one value of the record with `id` from a freshly opened table.
     QVariant StoredValue(int id, const char* field) const;
     qint64 StoredCount() const;
