@@ -1,6 +1,6 @@
-// Writes the sample tables into a data directory:
-//   cellaris_datagen <directory>
-// The directory must exist and hold no tables yet.
+// Writes the sample tables into a database:
+//   cellaris_datagen <directory | postgresql:// URI | alias>
+// The directory (or the server's database) must exist and hold no tables yet.
 #include "SampleRows.h"
 
 #include <QGuiApplication>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     // cannot be read at all is reported as an error.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.svg.warning=false"));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cellaris_datagen <data directory>\n");
+        std::fprintf(stderr, "usage: cellaris_datagen <data directory | postgresql:// URI | alias>\n");
         return 2;
     }
     try {

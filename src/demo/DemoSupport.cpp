@@ -30,6 +30,11 @@ void RecomputeAutoSizes(TComponent* form) {
 }
 
 String DataDirectory() {
+    for (int i = 1; i <= ParamCount(); ++i) {
+        const String arg = ParamStr(i);
+        if (arg == QLatin1String("--database") && i < ParamCount()) return ParamStr(i + 1);
+        if (arg.startsWith(QLatin1String("--database="))) return arg.mid(11);
+    }
     return ExtractFilePath(Application()->ExeName()) + QStringLiteral("Data");
 }
 

@@ -22,7 +22,8 @@ void InstallHandCursor();
 // once: its AutoSize is switched to the opposite and back.
 void RecomputeAutoSizes(TComponent* form);
 
-// The folder of the sample tables: "Data" beside the program file.
+// The database of the sample tables: the one given with --database (a folder,
+// a postgresql:// URI, or an alias), or else "Data" beside the program file.
 String DataDirectory();
 
 // Runs `openTables` with the hourglass cursor, which is put back however the

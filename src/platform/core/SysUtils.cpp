@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
@@ -291,6 +292,15 @@ String TrimRight(const String& s) {
     while (n > 0 && IsBlank(s[n - 1]))
         --n;
     return s.left(n);
+}
+
+int ParamCount() {
+    return std::max(0, int(QCoreApplication::arguments().size()) - 1);
+}
+
+String ParamStr(int index) {
+    const QStringList args = QCoreApplication::arguments();
+    return index >= 0 && index < args.size() ? args[index] : String();
 }
 
 String ExtractFilePath(const String& fileName) {

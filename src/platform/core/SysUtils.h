@@ -112,6 +112,10 @@ String TrimRight(const String& s);
 
 /// The directory part of a path, with its trailing separator kept.
 String ExtractFilePath(const String& fileName);
+/// The program's command-line arguments after its name, and the one at
+/// `index` (0 is the program itself; past the end an empty string).
+int ParamCount();
+String ParamStr(int index);
 String ExtractFileName(const String& fileName);
 String IncludeTrailingPathDelimiter(const String& path);
 bool DirectoryExists(const String& path);
