@@ -2,6 +2,7 @@
 // nine property groups and the settings that apply to it at once.
 #include "Datdmfrm.h"
 
+#include "Button.h"
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "DatEdit.h"
@@ -57,7 +58,26 @@ void TForm_DatMain::CreateDemoCalendar() {
     FCalendar->SelectedDayFont()->SetColor(clWhite);
     FCalendar->SetCursor(crHand);
     FCalendar->OnAreaClick = [this](TCalendarArea area) { OpenGroup(area); };
+    FCalendar->OnSizeChanged = [this] { FitCalendarPane(); };
     FCalendar->Relayout();
+    FitCalendarPane();
+}
+
+// The left pane is as wide as the calendar needs, never narrower than the
+// form resource made it, and the window grows and shrinks with it: a long
+// date caption ("WindowsLong") never cuts the calendar or brings a scroll bar.
+void TForm_DatMain::FitCalendarPane() {
+    auto* pane = Required<TScrollBox>("ScrollBox_CalendarOptionsLeft");
+    if (!FCalendarPaneWidth) FCalendarPaneWidth = pane->Width();
+    const int wanted =
+        std::max(FCalendarPaneWidth, 2 * FCalendar->Left() + FCalendar->Width());
+    if (const int growth = wanted - pane->Width()) {
+        SetWidth(Width() + growth);
+        pane->SetWidth(wanted);
+        // The Close button keeps to the window's right edge.
+        auto* close = Required<TBitBtn>("BitBtn3");
+        close->SetLeft(close->Left() + growth);
+    }
     // The disabled edit above the calendar lines up with it.
     FCalendarKalendo->SetWidth(FCalendar->Width());
     // The note about the map stands under the calendar.

@@ -110,6 +110,8 @@ private:
         TPanel* Properties;
     };
     void CreateDemoCalendar();
+    void FitCalendarPane();
+    int FCalendarPaneWidth = 0; // the left pane's width in the form resource
     void ShowDateOptions();
     void ShowCalendarOptions();
     void ShowEditFormats();

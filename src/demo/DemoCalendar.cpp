@@ -6,6 +6,12 @@
 TDemoCalendarEdit::TDemoCalendarEdit(TComponent* AOwner) : TCustomCalendarEdit(AOwner) {
 }
 
+void TDemoCalendarEdit::SetBounds(int left, int top, int width, int height) {
+    const bool resized = width != Width() || height != Height();
+    TCustomCalendarEdit::SetBounds(left, top, width, height);
+    if (resized && OnSizeChanged) OnSizeChanged();
+}
+
 TCalendarArea TDemoCalendarEdit::AreaAt(int x, int y) const {
     const TPoint p(x, y);
     for (const TRect* r : {&PrevMonthRect(), &NextMonthRect(), &PrevYearRect(), &NextYearRect()})

@@ -33,6 +33,10 @@ public:
 
     // Called with the group of every left click.
     std::function<void(TCalendarArea)> OnAreaClick;
+    // Called after the calendar's size changed: its layout follows its fonts and formats.
+    std::function<void()> OnSizeChanged;
+
+    void SetBounds(int left, int top, int width, int height) override;
 
     void WndProc(TMessage& message) override;
 };

@@ -108,6 +108,12 @@ void TCustomForm::ApplyWindowFlags() {
     if (visible) FWidget->show();
 }
 
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+    const bool fixed = FWidget && FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin;
+    if (fixed) FWidget->setFixedSize(width, height);
+    TWinControl::SetBounds(left, top, width, height);
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
     FBorderStyle = value;
     ApplyWindowFlags();

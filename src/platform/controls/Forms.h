@@ -77,6 +77,8 @@ public:
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
+    /// A window the user cannot resize still takes the size code gives it.
+    void SetBounds(int left, int top, int width, int height) override;
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons value);
     TPosition Position() const { return FPosition; }
