@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     // cannot be read at all is reported as an error.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.svg.warning=false"));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: cellaris_datagen <data directory | postgresql:// URI | alias>\n");
+        std::fprintf(stderr,
+                     "usage: cellaris_datagen <data directory | postgresql:// URI | alias>\n");
         return 2;
     }
     try {

@@ -69,8 +69,7 @@ void TForm_DatMain::CreateDemoCalendar() {
 void TForm_DatMain::FitCalendarPane() {
     auto* pane = Required<TScrollBox>("ScrollBox_CalendarOptionsLeft");
     if (!FCalendarPaneWidth) FCalendarPaneWidth = pane->Width();
-    const int wanted =
-        std::max(FCalendarPaneWidth, 2 * FCalendar->Left() + FCalendar->Width());
+    const int wanted = std::max(FCalendarPaneWidth, 2 * FCalendar->Left() + FCalendar->Width());
     if (const int growth = wanted - pane->Width()) {
         SetWidth(Width() + growth);
         pane->SetWidth(wanted);

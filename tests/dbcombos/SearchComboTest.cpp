@@ -8,11 +8,11 @@
 #include "DBGrids.h"
 #include "IncDBSrc.h"
 
+#include "TestDatabase.h"
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
-#include "TestDatabase.h"
 
 namespace {
 

@@ -59,7 +59,8 @@ public:
     /// Columns CREATE TABLE adds for the row identity (empty when none).
     virtual String RowIdDefinition(const TTableSchema& schema) const = 0;
     /// Statements that create a table's index on the given key columns.
-    virtual QStringList CreateIndexSql(const TTableSchema& schema, const TIndexDesc& index) const = 0;
+    virtual QStringList CreateIndexSql(const TTableSchema& schema,
+                                       const TIndexDesc& index) const = 0;
     /// Statements run after CREATE TABLE, before the indexes.
     virtual QStringList AfterCreateTableSql(const TTableSchema& schema) const = 0;
     /// Whether a case-insensitive index compares a field of this type without case.

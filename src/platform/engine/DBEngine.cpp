@@ -291,8 +291,7 @@ const TIndexDesc* TTableSchema::FindIndex(const String& name) const {
 
 // ---- Statements ---------------------------------------------------------------
 
-TStatement::TStatement(TDatabase* db, const String& sql, const String& context)
-    : FSql(sql) {
+TStatement::TStatement(TDatabase* db, const String& sql, const String& context) : FSql(sql) {
     const String where = context.isEmpty() ? sql : context;
     db->CheckExists(where);
     FImpl = db->Backend().Prepare(sql, where);
@@ -703,8 +702,7 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
     QStringList columns;
     for (const TFieldDesc& f : schema.Fields)
         columns << FBackend->ColumnDefinition(schema, f);
-    if (const String rowId = FBackend->RowIdDefinition(schema); !rowId.isEmpty())
-        columns << rowId;
+    if (const String rowId = FBackend->RowIdDefinition(schema); !rowId.isEmpty()) columns << rowId;
     TWriteTransaction tx(this);
     Exec(QStringLiteral("CREATE TABLE %1 (%2)")
              .arg(FBackend->Ident(schema.Name), columns.join(QStringLiteral(", "))),
@@ -800,9 +798,7 @@ void TDatabase::EndRead() {
     }
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // Transaction statements are prepared once: a post runs one write transaction.
 void TDatabase::BeginWrite() {
@@ -810,8 +806,8 @@ void TDatabase::BeginWrite() {
     if (FWriteDepth == 0) {
         FWriteSavepoint = FBackend->InTransaction();
         StepOnceOf(Cached(FWriteSavepoint ? QStringLiteral("SAVEPOINT cellaris_write")
-                                        : FBackend->BeginWriteSql(),
-                        FDirectory));
+                                          : FBackend->BeginWriteSql(),
+                          FDirectory));
     }
     ++FWriteDepth;
 }
@@ -824,8 +820,8 @@ void TDatabase::Commit() {
         Rollback();
     });
     StepOnceOf(Cached(FWriteSavepoint ? QStringLiteral("RELEASE cellaris_write")
-                                    : QStringLiteral("COMMIT"),
-                    FDirectory));
+                                      : QStringLiteral("COMMIT"),
+                      FDirectory));
     rollback.dismiss();
 }
 
@@ -1023,8 +1019,8 @@ TValue TCursor::ReadTableValue(const String& table, const TTableSchema& schema, 
     TReadTransaction rt(FDb.get());
     TStatement& st =
         FDb->Cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                        .arg(FDb->Backend().Ident(schema.Fields[size_t(field)].Name), FDb->Backend().Ident(table),
-                             FDb->Backend().RowId(FDb->Schema(table))),
+                        .arg(FDb->Backend().Ident(schema.Fields[size_t(field)].Name),
+                             FDb->Backend().Ident(table), FDb->Backend().RowId(FDb->Schema(table))),
                     QStringLiteral("Read %1.%2").arg(table, schema.Fields[size_t(field)].Name));
     st.Bind(1, rowId);
     TValue v;
@@ -1092,25 +1088,26 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         explicitKey = explicitKey && !sql.afterExplicitKey.isEmpty();
         needTransaction(numbered || explicitKey);
         {
-        TStatement& st = FDb->Cached(sql.insert, sql.insertContext);
-        auto reset = qScopeGuard([&] { st.Reset(); });
-        for (size_t i = 0; i < n; ++i) {
-            // Auto-increment fields that are not the row identity take the next number.
-            if (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i])) {
-                TStatement& mx = FDb->Cached(sql.nextNumber[i], sql.insertContext);
-                auto resetNext = qScopeGuard([&] { mx.Reset(); });
-                mx.Step();
-                st.Bind(int(i) + 1, mx.Column(0));
-            } else {
-                st.Bind(int(i) + 1, (*values)[i]);
+            TStatement& st = FDb->Cached(sql.insert, sql.insertContext);
+            auto reset = qScopeGuard([&] { st.Reset(); });
+            for (size_t i = 0; i < n; ++i) {
+                // Auto-increment fields that are not the row identity take the next number.
+                if (!sql.nextNumber[i].isEmpty() && IsNull((*values)[i])) {
+                    TStatement& mx = FDb->Cached(sql.nextNumber[i], sql.insertContext);
+                    auto resetNext = qScopeGuard([&] { mx.Reset(); });
+                    mx.Step();
+                    st.Bind(int(i) + 1, mx.Column(0));
+                } else {
+                    st.Bind(int(i) + 1, (*values)[i]);
+                }
             }
-        }
-        if (!st.Step())
-            RaiseEngineError(ecEngineFailure,
-                             QStringLiteral("%1: the record was not stored").arg(sql.insertContext));
-        readReturned(st);
-        while (st.Step())
-            ;
+            if (!st.Step())
+                RaiseEngineError(
+                    ecEngineFailure,
+                    QStringLiteral("%1: the record was not stored").arg(sql.insertContext));
+            readReturned(st);
+            while (st.Step())
+                ;
         }
         if (explicitKey) {
             TStatement& after = FDb->Cached(sql.afterExplicitKey, sql.insertContext);
@@ -1121,25 +1118,25 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         needTransaction(false);
         bool written;
         {
-        int bindAt = 1;
-        TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
-                                : FDb->Cached(sql.remove, sql.deleteContext);
-        auto reset = qScopeGuard([&] { st.Reset(); });
-        if (values)
+            int bindAt = 1;
+            TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
+                                    : FDb->Cached(sql.remove, sql.deleteContext);
+            auto reset = qScopeGuard([&] { st.Reset(); });
+            if (values)
+                for (size_t i = 0; i < n; ++i)
+                    st.Bind(bindAt++, (*values)[i]);
+            st.Bind(bindAt++, original->RowId);
             for (size_t i = 0; i < n; ++i)
-                st.Bind(bindAt++, (*values)[i]);
-        st.Bind(bindAt++, original->RowId);
-        for (size_t i = 0; i < n; ++i)
-            st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
-        if (values) {
-            written = st.Step();
-            if (written) readReturned(st);
-            while (written && st.Step())
-                ;
-        } else {
-            st.Step();
-            written = st.Changes() > 0;
-        }
+                st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());
+            if (values) {
+                written = st.Step();
+                if (written) readReturned(st);
+                while (written && st.Step())
+                    ;
+            } else {
+                st.Step();
+                written = st.Changes() > 0;
+            }
         }
         if (!written) {
             TStatement& ex = FDb->Cached(sql.exists, sql.modifyContext);

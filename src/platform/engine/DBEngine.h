@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-
 namespace DBTypes {
 Q_NAMESPACE
 enum TFieldType {
@@ -68,8 +67,8 @@ enum : int {
     ecReadOnly = 0x2A04,         // the cursor cannot modify
     ecNotBidirectional = 0x2A05, // a unidirectional cursor cannot go back
     ecInvalidSchema = 0x2A06,
-    ecConnectionLost = 0x2A08,   // the database server cannot be reached
-    ecEngineFailure = 0x3000     // any other failure the server reports
+    ecConnectionLost = 0x2A08, // the database server cannot be reached
+    ecEngineFailure = 0x3000   // any other failure the server reports
 };
 
 struct TFieldDesc {

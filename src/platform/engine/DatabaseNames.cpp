@@ -25,8 +25,7 @@ bool IsUri(const String& name) {
 
 QStringList AliasFiles() {
     QStringList files;
-    const String user =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const String user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!user.isEmpty()) files << QDir(user).filePath(QStringLiteral("cellaris/databases.conf"));
     if (QCoreApplication::instance())
         files << QDir(QCoreApplication::applicationDirPath())

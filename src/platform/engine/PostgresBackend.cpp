@@ -341,7 +341,8 @@ public:
                                   const String& context) {
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         const QByteArray sqlState = state ? QByteArray(state) : QByteArray();
-        const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        const char* primary =
+            result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
         const String detail = primary ? QString::fromUtf8(primary) : ErrorText();
         if (PQstatus(FConn) != CONNECTION_OK || sqlState.startsWith("08") ||
             sqlState.startsWith("57P")) {
@@ -495,8 +496,8 @@ public:
     }
 
     String TextPrefilterSql(const String& column, int length, bool noCase) const override {
-        const String text = length > 0 ? QStringLiteral("left(%1, %2)").arg(column).arg(length)
-                                       : column;
+        const String text =
+            length > 0 ? QStringLiteral("left(%1, %2)").arg(column).arg(length) : column;
         if (!noCase) return QStringLiteral("%1 = ?").arg(text);
         return QStringLiteral("(lower(%1) = lower(?::text COLLATE \"C\") OR %1 ~ '[^ -~]')")
             .arg(text);
@@ -581,9 +582,7 @@ public:
     }
 
 private:
-    String ErrorText() const {
-        return QString::fromUtf8(PQerrorMessage(FConn)).trimmed();
-    }
+    String ErrorText() const { return QString::fromUtf8(PQerrorMessage(FConn)).trimmed(); }
 
     void SetUpSession() {
         ++FGeneration;
@@ -633,7 +632,8 @@ private:
     // The sequence of an auto-increment primary key, as an SQL expression.
     static String Sequence(const TTableSchema& schema) {
         return QStringLiteral("pg_get_serial_sequence(%1, %2)")
-            .arg(Literal(QuoteIdent(schema.Name.toLower())), Literal(schema.PrimaryIndex()->Fields[0].toLower()));
+            .arg(Literal(QuoteIdent(schema.Name.toLower())),
+                 Literal(schema.PrimaryIndex()->Fields[0].toLower()));
     }
 
     String FConnection;
@@ -668,8 +668,8 @@ void TPostgresStatement::PrepareOnServer() {
     PGconn* conn = FBackend->Connection();
     const bool inTransaction = FBackend->InTransactionNow();
     FName = FBackend->NextStatementName().toUtf8();
-    PGresult* r = PQprepare(conn, FName.constData(), FSql.toUtf8().constData(),
-                            int(FParams.size()), nullptr);
+    PGresult* r =
+        PQprepare(conn, FName.constData(), FSql.toUtf8().constData(), int(FParams.size()), nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         auto clear = qScopeGuard([r] { PQclear(r); });
         FBackend->RaiseResult(r, inTransaction, FContext);

@@ -201,8 +201,8 @@ TQueryCursor::TQueryCursor(TDatabasePtr db, const String& sql,
                 continue;
             }
             // A server that folds names hands back "custno": the field keeps its own spelling.
-            const String name = SameText(f.Name, s.Fields[size_t(n)].Name) ? s.Fields[size_t(n)].Name
-                                                                            : f.Name;
+            const String name =
+                SameText(f.Name, s.Fields[size_t(n)].Name) ? s.Fields[size_t(n)].Name : f.Name;
             f = s.Fields[size_t(n)];
             f.Name = name;
             if (SameText(origin, FTable)) tableField = n;

@@ -222,9 +222,9 @@ public:
                                        : QStringLiteral("out of memory");
             sqlite3_close(FHandle);
             FHandle = nullptr;
-            RaiseEngineError(
-                ecEngineFailure,
-                QStringLiteral("Cannot open database in %1: %2").arg(FDirectory, msg), rc);
+            RaiseEngineError(ecEngineFailure,
+                             QStringLiteral("Cannot open database in %1: %2").arg(FDirectory, msg),
+                             rc);
         }
         sqlite3_extended_result_codes(FHandle, 1);
         sqlite3_busy_timeout(FHandle, 5000);

@@ -44,12 +44,12 @@ TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOn
     QStringList cols;
     for (const TFieldDesc& f : FSchema.Fields)
         cols << FDb->Backend().Ident(f.Name);
-    FByRowId = std::make_unique<TStatement>(
-        FDb.get(),
-        QStringLiteral("SELECT %1, %3 FROM %2 WHERE %3 = ?")
-            .arg(cols.join(QStringLiteral(", ")), FDb->Backend().Ident(FSchema.Name),
-                 FDb->Backend().RowId(FSchema)),
-        QStringLiteral("Table %1").arg(FSchema.Name));
+    FByRowId = std::make_unique<TStatement>(FDb.get(),
+                                            QStringLiteral("SELECT %1, %3 FROM %2 WHERE %3 = ?")
+                                                .arg(cols.join(QStringLiteral(", ")),
+                                                     FDb->Backend().Ident(FSchema.Name),
+                                                     FDb->Backend().RowId(FSchema)),
+                                            QStringLiteral("Table %1").arg(FSchema.Name));
     SetIndex(String());
 }
 
@@ -304,8 +304,8 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
             if (null) {
                 // Every non-null value follows null: the smallest text, or minus infinity.
                 seeks.push_back({i, TSeekBound::KeyFrom});
-                bounds.push_back(FDb->Backend().LowestValue(
-                    FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type));
+                bounds.push_back(
+                    FDb->Backend().LowestValue(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type));
             } else {
                 seeks.push_back({i, TSeekBound::KeyAfter});
                 bounds.push_back(v);
@@ -386,8 +386,8 @@ void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
         FSchema.Fields[size_t(prefilter->Field)].Type != ftString)
         return;
     FPrefilterSql = FDb->Backend().TextPrefilterSql(
-        FDb->Backend().Ident(FSchema.Fields[size_t(prefilter->Field)].Name), std::max(0, prefilter->Length),
-        prefilter->NoCase);
+        FDb->Backend().Ident(FSchema.Fields[size_t(prefilter->Field)].Name),
+        std::max(0, prefilter->Length), prefilter->NoCase);
     if (FPrefilterSql.isEmpty()) return;
     FPrefilterValue = TValue(prefilter->Value);
 }

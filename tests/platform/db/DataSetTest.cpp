@@ -3,9 +3,9 @@
 #include "DBTables.h"
 #include "FormStream.h"
 
+#include "TestDatabase.h"
 #include <QDir>
 #include <QTemporaryDir>
-#include "TestDatabase.h"
 #include <gtest/gtest.h>
 
 using namespace DBEngine;

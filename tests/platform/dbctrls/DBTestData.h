@@ -7,8 +7,8 @@
 #include "DBTables.h"
 #include "Forms.h"
 
-#include <QImage>
 #include "TestDatabase.h"
+#include <QImage>
 #include <gtest/gtest.h>
 
 // Items: Id (auto-increment), Name, Qty, Price, Active, Notes (memo),

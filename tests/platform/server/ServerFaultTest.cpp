@@ -78,7 +78,8 @@ TEST_F(ServerFaultTest, AServerThatCannotBeReachedIsOneErrorWithoutThePassword) 
         TTable t(nullptr);
         String message;
         EXPECT_EQ(CodeOf([&] { Open(t, c.name); }, &message), ecConnectionLost);
-        EXPECT_TRUE(message.contains(QStringLiteral("nonexistent-folder"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("nonexistent-folder")))
+            << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("s3cret"))) << message.toStdString();
         EXPECT_FALSE(t.Active());
     }
@@ -114,7 +115,9 @@ TEST_F(ServerFaultTest, AConnectionLostInsideATransactionWritesNoneOfIt) {
         TTestDatabase::StopServer();
         TTestDatabase::StartServer();
         // The server came back, but the transaction is gone: its second half is refused.
-        EXPECT_EQ(CodeOf([&] { cursor.Insert({TValue(), QStringLiteral("Second half")}); }),
+        EXPECT_EQ(CodeOf([&] {
+                      cursor.Insert({TValue(), QStringLiteral("Second half")});
+                  }),
                   ecConnectionLost);
     } // rolled back
     cursor.Insert({TValue(), QStringLiteral("After")});
@@ -142,8 +145,8 @@ TEST_F(ServerFaultTest, AnotherUsersChangesAreSeenOnRefreshAndRefusedOnStaleEdit
     const struct {
         const char* what;
         std::function<void()> change; // by the second user
-        int code;                      // editing the first record then, 0: allowed
-        QStringList after;             // what the first user sees after Refresh
+        int code;                     // editing the first record then, 0: allowed
+        QStringList after;            // what the first user sees after Refresh
     } cases[] = {
         {"a record added by another user appears on Refresh",
          [&] {
