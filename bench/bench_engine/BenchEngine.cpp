@@ -12,6 +12,7 @@
 // The ratios are printed at the end.
 
 #include "BenchReport.h"
+#include "CountedLoop.h"
 #include "DBTables.h"
 
 #include <QCoreApplication>
@@ -481,6 +482,7 @@ void BM_Table_FindNearest(benchmark::State& state) {
     TableView v(f);
     v.table.Open();
     size_t i = 0;
+    TCountedLoop counted(state);
     for (auto _ : state)
         v.table.FindNearest({f.probes[i++ % f.probes.size()]});
 }
@@ -491,6 +493,7 @@ void BM_Table_NextPage(benchmark::State& state) {
     TableView v(f);
     v.table.Open();
     v.table.FindNearest({f.probes[0]});
+    TCountedLoop counted(state);
     for (auto _ : state) {
         for (int k = 0; k < kPage; ++k)
             v.table.Next();
@@ -504,6 +507,7 @@ void BM_Table_EditPost(benchmark::State& state) {
     v.table.Open();
     TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
     v.table.FindNearest({f.probes[0]});
+    TCountedLoop counted(state);
     for (auto _ : state) {
         v.table.Edit();
         amount->SetAsFloat(amount->AsFloat() + 1);
@@ -517,6 +521,7 @@ void BM_Table_AppendPost(benchmark::State& state) {
     v.table.Open();
     TField* name = v.table.FieldByName(QStringLiteral("Name"));
     TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
+    TCountedLoop counted(state);
     for (auto _ : state) {
         v.table.Append();
         name->SetAsString(QStringLiteral("zz%1").arg(f.inserted++));
@@ -595,6 +600,13 @@ void PrintRatios(const TSummaryReporter& r) {
             std::printf("  (target %.1f: %s)", row.target, ratio <= row.target ? "met" : "NOT met");
         std::printf("\n");
     }
+    std::printf("\nStatements each dataset action costs:\n");
+    for (const char* job : {"BM_Table_FindNearest", "BM_Table_NextPage", "BM_Table_EditPost",
+                            "BM_Table_AppendPost"})
+        if (const TSummaryReporter::Result* res = r.Find(job)) {
+            auto it = res->Counters.find("statements");
+            if (it != res->Counters.end()) std::printf("  %-48s %5.2f\n", job, it->second);
+        }
     // What a read transaction per statement costs bare SQLite (file and
     // shared-memory locks of WAL mode): the cursor pays it once per fetch.
     for (const char* job : {"Seek", "Page"})

@@ -15,8 +15,6 @@ namespace DBEngine {
 
 // ---- Values -------------------------------------------------------------------
 
-namespace {
-
 bool IsNull(const TValue& v) {
     return !v.isValid() || v.isNull();
 }
@@ -39,6 +37,8 @@ bool IsNumber(const QVariant& v) {
         return false;
     }
 }
+
+namespace {
 
 bool IsIntegral(const QVariant& v) {
     return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
@@ -260,6 +260,11 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase) {
         return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     }
     }
+}
+
+TEngineCounters& EngineCounters() {
+    static TEngineCounters counters; // the user-interface thread's, as the cursors are
+    return counters;
 }
 
 void RaiseEngineError(int code, const String& message, int sqliteCode) {

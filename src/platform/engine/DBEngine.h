@@ -117,6 +117,16 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase);
 
 [[noreturn]] void RaiseEngineError(int code, const String& message, int sqliteCode = 0);
 
+/// What the engine asked of its databases since the process started:
+/// statements run (each run of a prepared statement, each batch of SQL text)
+/// and, on a server, the round trips to it (runs, preparations, descriptions).
+/// Benchmarks read it to count what one user action costs.
+struct TEngineCounters {
+    qint64 Statements = 0;
+    qint64 RoundTrips = 0;
+};
+TEngineCounters& EngineCounters();
+
 class TDatabase;
 using TDatabasePtr = std::shared_ptr<TDatabase>;
 class TBackend;

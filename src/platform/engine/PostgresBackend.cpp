@@ -40,10 +40,6 @@ enum : Oid {
     oidNumeric = 1700
 };
 
-bool IsNull(const TValue& v) {
-    return !v.isValid() || v.isNull();
-}
-
 bool FoldsText(TFieldType type) {
     return type == ftString || type == ftMemo;
 }
@@ -124,21 +120,9 @@ TParamValue ParamOf(const TValue& value) {
             p.Data = QByteArray::number(d, 'g', 17);
         break;
     }
-    case QMetaType::Bool:
-        p.Data = value.toBool() ? "1" : "0";
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        p.Data = QByteArray::number(value.toLongLong());
-        break;
     default:
-        p.Data = value.toString().toUtf8();
+        p.Data = IsNumber(value) ? QByteArray::number(value.toLongLong())
+                                 : value.toString().toUtf8();
     }
     return p;
 }
@@ -316,6 +300,10 @@ public:
     }
 
     PGconn* Connection() const { return FConn; }
+    static void CountRoundTrip(bool statement) {
+        ++EngineCounters().RoundTrips;
+        if (statement) ++EngineCounters().Statements;
+    }
     quint64 Generation() const { return FGeneration; }
     String NextStatementName() { return QStringLiteral("cellaris_%1").arg(++FStatementCount); }
 
@@ -386,6 +374,7 @@ public:
     void Exec(const String& sql, const String& context) override {
         EnsureConnected();
         const bool inTransaction = InTransactionNow();
+        CountRoundTrip(true);
         PGresult* r = PQexec(FConn, sql.toUtf8().constData());
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -399,6 +388,7 @@ public:
         if (std::strncmp(sql, "ROLLBACK", 8) == 0 && std::strstr(sql, " TO ") == nullptr)
             FLostInTransaction = false;
         if (PQstatus(FConn) != CONNECTION_OK) return;
+        CountRoundTrip(true);
         PQclear(PQexec(FConn, sql));
     }
 
@@ -660,14 +650,17 @@ TPostgresStatement::~TPostgresStatement() {
     PQclear(FDescription);
     PGconn* conn = FBackend->Connection();
     if (FGeneration == FBackend->Generation() && PQstatus(conn) == CONNECTION_OK &&
-        PQtransactionStatus(conn) != PQTRANS_INERROR)
+        PQtransactionStatus(conn) != PQTRANS_INERROR) {
+        TPostgresBackend::CountRoundTrip(false);
         PQclear(PQexec(conn, ("DEALLOCATE \"" + FName + '"').constData()));
+    }
 }
 
 void TPostgresStatement::PrepareOnServer() {
     PGconn* conn = FBackend->Connection();
     const bool inTransaction = FBackend->InTransactionNow();
     FName = FBackend->NextStatementName().toUtf8();
+    TPostgresBackend::CountRoundTrip(false);
     PGresult* r =
         PQprepare(conn, FName.constData(), FSql.toUtf8().constData(), int(FParams.size()), nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
@@ -676,6 +669,7 @@ void TPostgresStatement::PrepareOnServer() {
     }
     PQclear(r);
     PQclear(FDescription);
+    TPostgresBackend::CountRoundTrip(false);
     FDescription = PQdescribePrepared(conn, FName.constData());
     if (PQresultStatus(FDescription) != PGRES_COMMAND_OK) {
         PGresult* d = FDescription;
@@ -706,6 +700,7 @@ bool TPostgresStatement::Step() {
             formats[i] = p.Binary ? 1 : 0;
         }
         const bool inTransaction = FBackend->InTransactionNow();
+        TPostgresBackend::CountRoundTrip(true);
         PGresult* r = PQexecPrepared(FBackend->Connection(), FName.constData(), int(values.size()),
                                      values.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);

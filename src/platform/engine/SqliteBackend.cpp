@@ -12,29 +12,6 @@ namespace DBEngine {
 
 namespace {
 
-bool IsNull(const TValue& v) {
-    return !v.isValid() || v.isNull();
-}
-
-bool IsNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsTextType(TFieldType type) {
     return type == ftString || type == ftMemo || type == ftDate || type == ftTime ||
            type == ftDateTime;
@@ -144,6 +121,7 @@ public:
     }
 
     bool Step() override {
+        if (!sqlite3_stmt_busy(FStmt)) ++EngineCounters().Statements;
         const int rc = sqlite3_step(FStmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) {
@@ -256,6 +234,7 @@ public:
     }
 
     void Exec(const String& sql, const String& context) override {
+        ++EngineCounters().Statements;
         char* error = nullptr;
         const int rc = sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, &error);
         sqlite3_free(error);

@@ -1,0 +1,260 @@
+// The dataset layer on PostgreSQL against bare libpq, in the same run, over
+// the same table of 1,000,000 rows, on the server named by
+// CELLARIS_TEST_POSTGRES (scripts/with-postgres.sh starts a private one):
+//   scripts/with-postgres.sh build/bench/bench_engine/bench_engine_postgres
+// The bare baseline is what a hand-written program does: statements prepared
+// once, one statement (its own short transaction) per action, the index's own
+// order. Each of our actions also reports the statements and round trips it
+// cost, from the engine's counters.
+
+#include "BenchReport.h"
+#include "CountedLoop.h"
+#include "DBTables.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <libpq-fe.h>
+
+using namespace DBEngine;
+
+namespace {
+
+constexpr int kPage = 20;
+constexpr qint64 kRows = 1000000;
+
+String Uri() {
+    return qEnvironmentVariable("CELLARIS_TEST_POSTGRES");
+}
+
+String NameOf(qint64 i) {
+    return QStringLiteral("name%1").arg((i * 7919) % (kRows / 10), 8, 10, QLatin1Char('0'));
+}
+
+struct Fixture {
+    TDatabasePtr db;
+    std::vector<String> probes;
+    qint64 inserted = 0;
+};
+
+Fixture& Data() {
+    static Fixture f;
+    if (f.db) return f;
+    f.db = TDatabase::Create(Uri());
+    if (!f.db->FindTable(QStringLiteral("Bench")).isEmpty())
+        f.db->DeleteTable(QStringLiteral("Bench"));
+    TTableSchema s;
+    s.Name = QStringLiteral("Bench");
+    s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
+                {QStringLiteral("Name"), ftString, 20, false},
+                {QStringLiteral("Amount"), ftCurrency, 0, false}};
+    s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false},
+                 {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, false}};
+    f.db->CreateTable(s);
+    // The rows are made by the server itself: a million inserts from here would take minutes.
+    f.db->Exec(QStringLiteral("INSERT INTO bench (name, amount) SELECT 'name' || "
+                              "lpad(((i::bigint * 7919) % %1)::text, 8, '0'), (i % 1000) / 4.0 FROM "
+                              "generate_series(0, %2) AS i")
+                   .arg(kRows / 10)
+                   .arg(kRows - 1));
+    f.db->Exec(QStringLiteral("VACUUM ANALYZE bench"));
+    for (qint64 i = 0; i < 64; ++i)
+        f.probes.push_back(NameOf(i * 104729 % kRows));
+    return f;
+}
+
+// ---- Bare libpq -----------------------------------------------------------------
+
+struct Bare {
+    PGconn* conn = PQconnectdb(Uri().toUtf8().constData());
+    int statements = 0;
+    ~Bare() { PQfinish(conn); }
+    std::string Prepare(const char* sql) {
+        const std::string name = "bare" + std::to_string(++statements);
+        PQclear(PQprepare(conn, name.c_str(), sql, 0, nullptr));
+        return name;
+    }
+    // Runs a prepared statement with text parameters; the rows it returned.
+    int Run(const std::string& name, std::initializer_list<QByteArray> params) {
+        std::vector<const char*> values;
+        for (const QByteArray& p : params)
+            values.push_back(p.constData());
+        PGresult* r = PQexecPrepared(conn, name.c_str(), int(values.size()), values.data(),
+                                     nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "bare: %s", PQresultErrorMessage(r));
+        const int n = PQntuples(r);
+        // Read the values as a program would.
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < PQnfields(r); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        PQclear(r);
+        return n;
+    }
+};
+
+void BM_PgBare_SeekWindow(benchmark::State& state) {
+    Fixture& f = Data();
+    Bare b;
+    const std::string seek = b.Prepare("SELECT id, name, amount FROM bench WHERE name >= $1 "
+                                       "ORDER BY name NULLS FIRST, id LIMIT 20");
+    size_t i = 0;
+    for (auto _ : state)
+        b.Run(seek, {f.probes[i++ % f.probes.size()].toUtf8()});
+}
+
+void BM_PgBare_Page(benchmark::State& state) {
+    Fixture& f = Data();
+    Bare b;
+    const std::string page = b.Prepare("SELECT id, name, amount FROM bench WHERE (name, id) > "
+                                       "($1, $2) ORDER BY name NULLS FIRST, id LIMIT 20");
+    const QByteArray name = f.probes[0].toUtf8();
+    for (auto _ : state)
+        b.Run(page, {name, "0"});
+}
+
+void BM_PgBare_Update(benchmark::State& state) {
+    Data();
+    Bare b;
+    const std::string update = b.Prepare("UPDATE bench SET amount = $1 WHERE id = $2");
+    double amount = 0;
+    for (auto _ : state)
+        b.Run(update, {QByteArray::number(amount += 1), "500000"});
+}
+
+void BM_PgBare_Insert(benchmark::State& state) {
+    Fixture& f = Data();
+    Bare b;
+    const std::string insert = b.Prepare("INSERT INTO bench (name, amount) VALUES ($1, $2)");
+    for (auto _ : state)
+        b.Run(insert, {QStringLiteral("zy%1").arg(f.inserted++).toUtf8(), "1.5"});
+}
+
+// ---- The dataset layer ----------------------------------------------------------
+
+class TWindowLink : public TDataLink {
+public:
+    TWindowLink() { SetBufferCount(kPage); }
+};
+
+struct TableView {
+    TTable table{nullptr};
+    TDataSource source{nullptr};
+    TWindowLink link;
+    TableView() {
+        table.SetDatabaseName(Uri());
+        table.SetTableName(QStringLiteral("Bench"));
+        table.SetIndexName(QStringLiteral("ByName"));
+        source.SetDataSet(&table);
+        link.SetDataSource(&source);
+        table.Open();
+    }
+};
+
+void BM_PgTable_FindNearest(benchmark::State& state) {
+    Fixture& f = Data();
+    TableView v;
+    size_t i = 0;
+    TCountedLoop counted(state);
+    for (auto _ : state)
+        v.table.FindNearest({f.probes[i++ % f.probes.size()]});
+}
+
+void BM_PgTable_NextPage(benchmark::State& state) {
+    Fixture& f = Data();
+    TableView v;
+    v.table.FindNearest({f.probes[0]});
+    TCountedLoop counted(state);
+    for (auto _ : state) {
+        for (int k = 0; k < kPage; ++k)
+            v.table.Next();
+        if (v.table.Eof()) v.table.First();
+    }
+}
+
+void BM_PgTable_EditPost(benchmark::State& state) {
+    Fixture& f = Data();
+    TableView v;
+    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
+    v.table.FindNearest({f.probes[0]});
+    TCountedLoop counted(state);
+    for (auto _ : state) {
+        v.table.Edit();
+        amount->SetAsFloat(amount->AsFloat() + 1);
+        v.table.Post();
+    }
+}
+
+void BM_PgTable_AppendPost(benchmark::State& state) {
+    Fixture& f = Data();
+    TableView v;
+    TField* name = v.table.FieldByName(QStringLiteral("Name"));
+    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
+    TCountedLoop counted(state);
+    for (auto _ : state) {
+        v.table.Append();
+        name->SetAsString(QStringLiteral("zz%1").arg(f.inserted++));
+        amount->SetAsFloat(1.5);
+        v.table.Post();
+    }
+}
+
+#define US Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_PgBare_SeekWindow)->US;
+BENCHMARK(BM_PgTable_FindNearest)->US;
+BENCHMARK(BM_PgBare_Page)->US;
+BENCHMARK(BM_PgTable_NextPage)->US;
+BENCHMARK(BM_PgBare_Update)->US;
+BENCHMARK(BM_PgTable_EditPost)->US;
+BENCHMARK(BM_PgBare_Insert)->US;
+BENCHMARK(BM_PgTable_AppendPost)->US;
+
+void PrintRatios(const TSummaryReporter& r) {
+    std::printf("\nAgainst bare libpq at 1,000,000 rows over a local socket "
+                "(ratio = ours / bare; run with --benchmark_repetitions for the spread):\n");
+    const struct {
+        const char* job;
+        const char* ours;
+        const char* bare;
+        double target;
+    } rows[] = {
+        {"TTable FindNearest, window of 20 / seek+window", "BM_PgTable_FindNearest",
+         "BM_PgBare_SeekWindow", 1.3},
+        {"TTable Next x20 / keyset page of 20", "BM_PgTable_NextPage", "BM_PgBare_Page", 1.3},
+        {"TTable Edit+Post / update", "BM_PgTable_EditPost", "BM_PgBare_Update", 1.5},
+        {"TTable Append+Post / insert", "BM_PgTable_AppendPost", "BM_PgBare_Insert", 1.5},
+    };
+    for (const auto& row : rows) {
+        const TSummaryReporter::Result* ours = r.Find(row.ours);
+        const double bare = r.Time(row.bare);
+        if (!ours || bare <= 0) continue;
+        const double ratio = ours->Time / bare;
+        auto counter = [&](const char* name) {
+            auto it = ours->Counters.find(name);
+            return it == ours->Counters.end() ? 0.0 : it->second;
+        };
+        std::printf("  %-48s %9.2f us, bare %9.2f us, ratio %5.2f (target %.1f: %s); "
+                    "%.2f statements, %.2f round trips\n",
+                    row.job, ours->Time, bare, ratio, row.target,
+                    ratio <= row.target ? "met" : "NOT met", counter("statements"),
+                    counter("round_trips"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (Uri().isEmpty()) {
+        std::fprintf(stderr, "bench_engine_postgres: CELLARIS_TEST_POSTGRES names no server; run "
+                             "it through scripts/with-postgres.sh\n");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    TSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
