@@ -321,8 +321,11 @@ void TCustomIncCombo::ShowDropDown(TDropDownState) {
 }
 
 void TCustomIncCombo::HideDropDown() {
-    if (TWinControl* d = GetDropDownControl()) d->SetVisible(false);
+    TWinControl* d = GetDropDownControl();
+    const bool shown = d && d->Visible();
+    if (d) d->SetVisible(false);
     FRowCount = 0;
+    if (shown) AccNotify(TAccEvent::StateChanged);
 }
 
 void TCustomIncCombo::CloseUp() {

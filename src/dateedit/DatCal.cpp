@@ -208,6 +208,7 @@ void TCustomCalendarEdit::SetDay(uint16_t value) {
     ComputeFirstDay();
     ::InvalidateRect(this, &FDaysRect, false);
     InvalidateRect(FCaptionRect);
+    AccCurrentDayChanged();
 }
 
 void TCustomCalendarEdit::SetMonth(uint16_t value) {
@@ -218,6 +219,9 @@ void TCustomCalendarEdit::SetMonth(uint16_t value) {
     ComputeFirstDay();
     ::InvalidateRect(this, &FDaysRect, false);
     InvalidateRect(FCaptionRect);
+    AccNotify(TAccEvent::NameChanged);
+    AccNotify(TAccEvent::RowsChanged);
+    AccCurrentDayChanged();
 }
 
 void TCustomCalendarEdit::SetYear(uint16_t value) {
@@ -228,6 +232,9 @@ void TCustomCalendarEdit::SetYear(uint16_t value) {
     ComputeFirstDay();
     ::InvalidateRect(this, &FDaysRect, false);
     InvalidateRect(FCaptionRect);
+    AccNotify(TAccEvent::NameChanged);
+    AccNotify(TAccEvent::RowsChanged);
+    AccCurrentDayChanged();
 }
 
 // ---- Layout and painting --------------------------------------------------------------
@@ -668,4 +675,92 @@ void TCustomCalendarEdit::WndProc(TMessage& m) {
         break;
     }
     TCustomPanel::WndProc(m);
+}
+
+// ---- Accessibility ---------------------------------------------------------------------
+// Accessible rows are the six weeks from 0, columns the seven weekdays in the
+// order shown; grid day d sits at row (d - FirstDay) / 7, column (d - FirstDay) % 7.
+
+void TCustomCalendarEdit::AccCurrentDayChanged() const {
+    int row = 0, col = 0;
+    if (AccCurrentCell(row, col)) AccNotify(TAccEvent::CurrentCell, row, col);
+}
+
+String TCustomCalendarEdit::AccName() const {
+    if (FMonth < 1 || FMonth > 12) return TCustomPanel::AccName();
+    return CurrentDateLocale().LongMonthNames[FMonth] + ' ' + IntToStr(FYear);
+}
+
+TAccStates TCustomCalendarEdit::AccState() const {
+    TAccStates s = TCustomPanel::AccState();
+    if (!const_cast<TCustomCalendarEdit*>(this)->CanSelectDay()) s.Include(asReadOnly);
+    return s;
+}
+
+String TCustomCalendarEdit::AccColHeader(int col) const {
+    if (col < 0 || col >= 7) return {};
+    return CurrentDateLocale().LongDayNames[size_t(ColumnWeekday(col + 1))];
+}
+
+String TCustomCalendarEdit::AccCellText(int row, int col) const {
+    if (row < 0 || row >= 6 || col < 0 || col >= 7 || FMonth < 1 || FMonth > 12) return {};
+    const int d = row * 7 + col + FFirstDay;
+    const int days = DaysInMonth(FMonth, FYear);
+    if (d >= 1 && d <= days) return IntToStr(d);
+    if (!FNonMonthDays) return {};
+    // A day of the month before or after, as the grid shows it.
+    const int shown =
+        d < 1 ? d + (FMonth == 1 ? DaysInMonth(12, FYear - 1) : DaysInMonth(FMonth - 1, FYear))
+              : d - days;
+    return IntToStr(shown);
+}
+
+TAccStates TCustomCalendarEdit::AccCellState(int row, int col) const {
+    TAccStates s;
+    if (row < 0 || row >= 6 || col < 0 || col >= 7 || FMonth < 1 || FMonth > 12) return s;
+    const int d = row * 7 + col + FFirstDay;
+    auto* self = const_cast<TCustomCalendarEdit*>(this);
+    if (d < 1 || d > DaysInMonth(FMonth, FYear)) {
+        s.Include(asDisabled);
+        return s;
+    }
+    if (!self->DayEnabled(d)) {
+        s.Include(asDisabled);
+        return s;
+    }
+    if (self->CanSelectDay()) s.Include(asSelectable);
+    if (d == FDay && self->CanSelectDay()) s.Include(asSelected);
+    return s;
+}
+
+bool TCustomCalendarEdit::AccCurrentCell(int& row, int& col) const {
+    if (FMonth < 1 || FMonth > 12 || FDay < 1 || FDay > DaysInMonth(FMonth, FYear)) return false;
+    const int k = FDay - FFirstDay;
+    row = k / 7;
+    col = k % 7;
+    return true;
+}
+
+// Picks a day as a click on it does.
+void TCustomCalendarEdit::AccSelectCell(int row, int col) {
+    if (row < 0 || row >= 6 || col < 0 || col >= 7 || !CanSelectDay()) return;
+    const int d = row * 7 + col + FFirstDay;
+    if (d < 1 || d > DaysInMonth(FMonth, FYear)) return;
+    if (!DayEnabled(d)) {
+        DayRefused(FYear, FMonth, uint16_t(d));
+        return;
+    }
+    SetDay(uint16_t(d));
+    DateChanged();
+    EndDayTracking();
+}
+
+bool TCustomCalendarEdit::AccCellBounds(int row, int col, int& x, int& y, int& width,
+                                        int& height) const {
+    if (row < 0 || row >= 6 || col < 0 || col >= 7 || FCellWidth <= 0) return false;
+    x = col * FCellWidth + 5;
+    y = row * FRowHeight + FGridTop;
+    width = FCellWidth;
+    height = FRowHeight;
+    return true;
 }

@@ -152,6 +152,22 @@ public:
 
     void WndProc(TMessage& message) override;
 
+    // Accessibility: a table of six weeks of seven days under the weekday
+    // names, named by the month and year shown; the selected day is current.
+    TAccRole AccRole() const override { return TAccRole::Table; }
+    String AccName() const override;
+    TAccStates AccState() const override;
+    int AccRowCount() const override { return 6; }
+    int AccColCount() const override { return 7; }
+    String AccColHeader(int col) const override;
+    String AccCellText(int row, int col) const override;
+    TAccStates AccCellState(int row, int col) const override;
+    bool AccCurrentCell(int& row, int& col) const override;
+    void AccSelectCell(int row, int col) override;
+    bool AccCellBounds(int row, int col, int& x, int& y, int& width, int& height) const override;
+    /// Tells assistive technology which day is selected now.
+    void AccCurrentDayChanged() const;
+
 protected:
     void Paint() override;
     /// Presses or releases the step buttons under a point and steps; returns

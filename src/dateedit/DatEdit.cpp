@@ -416,6 +416,7 @@ void TCustomKalendo::UpdateDay(String& text, const String& format, uint16_t day)
     SetDayFields(text, format, FCurrentField, FYear, FMonth, FDay);
     SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
     if (FCalendar) FCalendar->SetDay(day);
+    AccNotify(TAccEvent::ValueChanged);
 }
 
 void TCustomKalendo::UpdateMonth(String& text, const String& format, uint16_t month) {
@@ -425,6 +426,7 @@ void TCustomKalendo::UpdateMonth(String& text, const String& format, uint16_t mo
     SetMonthFields(text, format, FCurrentField, FYear, FMonth, FDay);
     SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
     if (FCalendar) FCalendar->SetMonth(month);
+    AccNotify(TAccEvent::ValueChanged);
 }
 
 void TCustomKalendo::UpdateYear(String& text, const String& format, uint16_t year) {
@@ -433,6 +435,7 @@ void TCustomKalendo::UpdateYear(String& text, const String& format, uint16_t yea
     SetYearFields(text, format, FCurrentField, FYear, FMonth, FDay);
     SetWeekdayFieldsFromDate(text, format, FCurrentField, FYear, FMonth, FDay);
     if (FCalendar) FCalendar->SetYear(year);
+    AccNotify(TAccEvent::ValueChanged);
 }
 
 void TCustomKalendo::UpdateWeekday(String& text, const String& format, uint16_t weekday) {
@@ -699,6 +702,61 @@ void TCustomKalendo::DeleteKey(WORD& key) {
 
 void TCustomKalendo::KeyDown(WORD& key, TShiftState shift) {
     TCustomButtonEdit::KeyDown(key, shift);
+    // With the calendar open the arrows walk its days and the page keys its
+    // months, each step a pick as a click would make it; Enter keeps the day,
+    // Esc closes the calendar.
+    if (FCalendar && FCalendar->Visible() && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
+        int days = 0, months = 0;
+        switch (key) {
+        case VK_LEFT:
+            days = -1;
+            break;
+        case VK_RIGHT:
+            days = 1;
+            break;
+        case VK_UP:
+            days = -7;
+            break;
+        case VK_DOWN:
+            days = 7;
+            break;
+        case VK_PRIOR:
+            months = -1;
+            break;
+        case VK_NEXT:
+            months = 1;
+            break;
+        default:
+            break;
+        }
+        if (days != 0 || months != 0) {
+            key = 0;
+            if (!CanModify()) return;
+            TCustomCalendarEdit* c = FCalendar;
+            int y = c->Year(), m = c->Month(), d = c->Day();
+            TDateTime target = 0;
+            if (months != 0) {
+                m += months;
+                if (m < 1) m = 12, --y;
+                if (m > 12) m = 1, ++y;
+                d = std::min<int>(d, DaysInMonth(uint16_t(m), uint16_t(y)));
+                if (!TryEncodeDate(y, m, d, target)) return;
+            } else {
+                if (!TryEncodeDate(y, m, d, target)) return;
+                target += days;
+            }
+            uint16_t ty, tm, td;
+            DecodeDate(target, ty, tm, td);
+            if (ty < 1 || ty > 9999) return;
+            if (!IsDateInRange(ty, tm, td)) {
+                Beep();
+                return;
+            }
+            c->SetDate(target);
+            c->DateChanged();
+            return;
+        }
+    }
     switch (key) {
     case 0:
     case VK_TAB:
@@ -822,7 +880,10 @@ void TCustomKalendo::DestroyCalendar() {
     if (!FCalendar) return;
     TDropDownCalendar* c = FCalendar;
     FCalendar = nullptr;
-    if (c->Visible()) c->SetVisible(false);
+    if (c->Visible()) {
+        c->SetVisible(false);
+        AccNotify(TAccEvent::StateChanged);
+    }
     // The calendar may be the one asking (a day picked): it goes once its
     // message is handled.
     c->deleteLater();
@@ -1151,4 +1212,14 @@ void RegisterDateEditClasses() {
     RegisterEditClasses();
     RegisterGridHostClasses();
     RegisterClasses<TKalendo>();
+}
+
+// ---- Accessibility ---------------------------------------------------------------------
+
+String TCustomKalendo::AccValue() const {
+    if (FBlank || !IsValidDate(FYear, FMonth, FDay)) return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(FYear, 4, 10, QChar('0'))
+        .arg(FMonth, 2, 10, QChar('0'))
+        .arg(FDay, 2, 10, QChar('0'));
 }

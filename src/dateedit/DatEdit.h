@@ -396,6 +396,11 @@ public:
     void Loaded() override;
     void WndProc(TMessage& message) override;
 
+    // Accessibility: the date as an ISO date (yyyy-mm-dd), empty without one;
+    // the text is the edit's.
+    String AccValue() const override;
+    String AccDescription() const override { return AccValue(); }
+
 protected:
     friend class TDropDownCalendar;
     TButtonShow ButtonShow() const override;

@@ -737,6 +737,10 @@ void TGridSource::GridWndProc(TMessage& m) {
         CallGridWndProc(m);
         HideAll(false);
         break;
+    case CM_ACCCELLTEXT:
+        CallGridWndProc(m);
+        AccCellText(*reinterpret_cast<TAccCellText*>(m.LParam));
+        break;
     default:
         if (m.Msg >= WM_MOUSEMOVE && m.Msg <= WM_MBUTTONDBLCLK)
             GridMouse(m);
@@ -747,6 +751,19 @@ void TGridSource::GridWndProc(TMessage& m) {
     if (!self) return;
     for (int i = 0; i < FFloaters->Count(); ++i)
         if (TFloater* f = FFloaters->Items(i); f->OnGridMessage) f->OnGridMessage(this, m);
+}
+
+// A hosted control speaks for its column's cells in every row, as it paints
+// them there: the grid has made the row's record active for the question.
+void TGridSource::AccCellText(TAccCellText& cell) const {
+    if (!FGrid || cell.Row < TitleOffset()) return;
+    TField* field = FieldAt(cell.Col - IndicatorOffset());
+    if (!field) return;
+    for (int i = 0; i < FFloaters->Count(); ++i) {
+        TFloater* f = FFloaters->Items(i);
+        if (!f->Visible() || !f->Control() || !SameText(f->Field, field->FieldName())) continue;
+        if (String text = f->Control()->AccCopyText(); !text.isEmpty()) cell.Text = text;
+    }
 }
 
 void TGridSource::GridMouse(TMessage& m) {

@@ -239,6 +239,8 @@ private:
     void CallGridWndProc(TMessage& message);
     void PaintGrid(TMessage& message);
     void GridMouse(TMessage& message);
+    /// Answers CM_ACCCELLTEXT for a hosted column.
+    void AccCellText(TAccCellText& cell) const;
     void UpdateColumns();
     void RepositionCurrentRow();
     bool OnCurrentColumn(const TFloater* floater) const;

@@ -229,3 +229,11 @@ void TEnlargeImage::WndProc(TMessage& m) {
     }
     TDBImage::WndProc(m);
 }
+
+// ---- Accessibility ---------------------------------------------------------------------
+
+String TEnlargeImage::AccName() const {
+    const String caption = FOwnerImage ? FOwnerImage->RecordCaption() : String();
+    return caption.isEmpty() ? QStringLiteral("Enlarged picture")
+                             : QStringLiteral("Enlarged picture of ") + caption;
+}

@@ -198,6 +198,9 @@ public:
     const TPicture* ShownPicture() const { return FShown.get(); }
     void SetShownPicture(std::shared_ptr<const TPicture> picture);
 
+    /// Read as the enlargement of its image's record.
+    String AccName() const override;
+
     void WndProc(TMessage& message) override;
 
 protected:

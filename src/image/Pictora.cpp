@@ -383,6 +383,14 @@ void TPictora::WndProc(TMessage& m) {
     case WM_KEYDOWN: {
         const WORD key = WORD(m.WParam);
         if (key == VK_ESCAPE) HideEnlarged();
+        // Space shows the enlargement from the keyboard and hides it again.
+        if (key == VK_SPACE && Parent()) {
+            if (FEnlargeImage && FEnlargeImage->Visible())
+                HideEnlarged();
+            else
+                EnlargeOnRequest();
+            return;
+        }
         QPointer<TPictora> guard(this);
         TDBImage::WndProc(m);
         if (!guard) return;

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "Accessibility.h"
 #include "Forms.h"
 #include "ScopedChange.h"
 #include "WinApi.h"
@@ -470,6 +471,7 @@ void TWinControl::CreateWnd() {
     CreateParams(params);
     QWidget* widget = CreateWindowHandle(params);
     FWidget = widget;
+    AdoptAccessibleInterface(widget);
     if (params.Style & WS_POPUP) {
         widget->setParent(nullptr);
         widget->setWindowFlags(
@@ -958,6 +960,7 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
     host->setFocusPolicy(Qt::NoFocus);
     host->hide();
     FWidget = host;
+    AdoptAccessibleInterface(host);
 }
 
 TGraphicControl::~TGraphicControl() = default;

@@ -5,6 +5,7 @@
 /// defaults to the virtual WndProc; what no handler takes goes to
 /// DefaultHandler, which gives it back to the Qt widget.
 
+#include "Accessible.h"
 #include "Classes.h"
 #include "Graphics.h"
 #include "Messages.h"
@@ -115,7 +116,7 @@ struct TCreateParams {
 
 // ---- TControl ---------------------------------------------------------------------
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TAccessible {
     Q_OBJECT
     /// Horizontal position in pixels of the control's left edge within its parent.
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -236,6 +237,13 @@ public:
 
     void Loaded() override;
 
+    // Accessibility: what every control says of itself unless it knows better.
+    TAccRole AccRole() const override { return TAccRole::Client; }
+    /// The label whose FocusControl this is, the caption, the field shown
+    /// (the published DataField), the hint, then the component's name.
+    String AccName() const override;
+    TAccStates AccState() const override;
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
@@ -253,6 +261,9 @@ protected:
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual String GetText() const { return FText; }
+    /// The caption a user reads on the control, for controls that show one
+    /// (buttons, check boxes, labels); empty for the others.
+    virtual String AccCaption() const { return {}; }
     virtual void TextChanged() {}
     virtual void BoundsChanged() {}
     virtual void VisibleChanging() {}

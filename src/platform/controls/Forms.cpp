@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
 #include "FormStream.h"
 #include "TerminationSignals.h"
 #include "WinApi.h"
@@ -414,6 +415,8 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize(int& argc, char** argv) {
+    // Before the QApplication, so the controls' own descriptions come first.
+    InstallAccessibility();
     if (!QCoreApplication::instance()) FQtApplication = std::make_unique<QApplication>(argc, argv);
     RegisterControlClasses();
     QuitOnTerminationSignals([this] { Terminate(); });

@@ -124,6 +124,9 @@ public:
     /// OnDestroy runs here, while the form's handlers still exist.
     void BeforeDestruction() override { DoDestroy(); }
 
+    /// A modal form is read as a dialog, any other as a window.
+    TAccRole AccRole() const override { return FModalLoop ? TAccRole::Dialog : TAccRole::Window; }
+
 protected:
     /// The component of this form named `name`, of class T; raises
     /// EComponentError when the form resource has no such component.
@@ -141,6 +144,7 @@ protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
     bool IsForm() const override { return true; }
+    String AccCaption() const override { return Caption(); }
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void Activate();

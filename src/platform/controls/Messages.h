@@ -91,6 +91,9 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_GOTFOC
                CM_SHOWHINTCHANGED = CM_BASE + 34, CM_PARENTSHOWHINTCHANGED = CM_BASE + 35,
                CM_TABSTOPCHANGED = CM_BASE + 40, CM_CONTROLLISTCHANGE = CM_BASE + 44,
                CM_GETDATALINK = CM_BASE + 45, CM_CHILDKEY = CM_BASE + 46;
+/// Asks a grid's window for what a cell reads as (LPARAM: a TAccCellText*);
+/// grid hosting answers for its hosted columns.
+constexpr UINT CM_ACCCELLTEXT = CM_BASE + 100;
 
 /// Messages reflected back to the control that caused them.
 constexpr UINT CN_BASE = 0xBC00;

@@ -3,7 +3,9 @@
 #include "WinApi.h"
 #include "WindowHost.h"
 
+#include "Accessibility.h"
 #include <QAbstractButton>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -134,6 +136,9 @@ TQtBridge::TQtBridge(QWidget* parent) : QWidget(parent) {
     RegisterControlClasses();
     FForm = new TBridgeForm(this);
     connect(qApp, &QApplication::focusChanged, this, &TQtBridge::FocusChanged);
+    // A program that made its QApplication itself keeps Qt's descriptions of
+    // Qt's own widgets; the painted controls are read through ours.
+    InstallAccessibility();
 }
 
 TQtBridge::~TQtBridge() {

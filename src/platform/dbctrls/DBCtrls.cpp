@@ -951,3 +951,53 @@ void RegisterDBCtrlsClasses() {
     RegisterSetType<TNavigateBtn>();
     RegisterClasses<TDBGrid, TDBEdit, TDBMemo, TDBImage, TDBCheckBox, TDBNavigator>();
 }
+
+// ---- Accessibility -------------------------------------------------------------------
+
+String TDBCheckBox::AccCopyText() const {
+    if (!FDataLink.Field()) return {};
+    switch (GetFieldState()) {
+    case cbChecked:
+        return QStringLiteral("checked");
+    case cbUnchecked:
+        return QStringLiteral("not checked");
+    default:
+        return QStringLiteral("partially checked");
+    }
+}
+
+TAccStates TDBImage::AccState() const {
+    TAccStates s = TCustomControl::AccState();
+    if (ReadOnly()) s.Include(asReadOnly);
+    return s;
+}
+
+String TDBImage::RecordCaption() const {
+    TField* own = FDataLink.Field();
+    TDataSet* ds = own ? own->DataSet() : nullptr;
+    if (!ds || !ds->Active()) return {};
+    for (TField* f : ds->FieldList())
+        if (f != own && f->Visible() && f->DataType() == ftString) return f->DisplayText();
+    return {};
+}
+
+String TDBImage::AccCopyText() const {
+    if (!FDataLink.Field()) return {};
+    const String caption = RecordCaption();
+    return caption.isEmpty() ? QStringLiteral("Picture") : QStringLiteral("Picture of ") + caption;
+}
+
+String TNavButton::ActionName(TNavigateBtn index) {
+    if (int(index) < 0 || int(index) >= kButtonCount) return {};
+    return QString::fromLatin1(kNavHints[index]);
+}
+
+TAccStates TNavButton::AccState() const {
+    TAccStates s = TGraphicControl::AccState();
+    if (FDown) s.Include(asPressed);
+    return s;
+}
+
+void TNavButton::AccDoAction(int index) {
+    if (index == 0 && Enabled() && Visible()) Click();
+}

@@ -198,6 +198,13 @@ class TDBImage : public TCustomControl {
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
 public:
+    // Accessibility: a picture; its name is the field unless a label names it.
+    TAccRole AccRole() const override { return TAccRole::Graphic; }
+    TAccStates AccState() const override;
+    /// In a grid row the picture reads as the record it belongs to.
+    String AccCopyText() const override;
+    /// What names the record shown: the first text field beside the picture's.
+    String RecordCaption() const;
     Q_INVOKABLE explicit TDBImage(TComponent* AOwner);
     ~TDBImage() override;
 
@@ -293,6 +300,8 @@ class TDBCheckBox : public TCustomCheckBox {
     Q_CLASSINFO("default:ParentFont", "True")
     Q_CLASSINFO("default:TabStop", "True")
 public:
+    /// In a grid row the box reads as its field's value there.
+    String AccCopyText() const override;
     Q_INVOKABLE explicit TDBCheckBox(TComponent* AOwner);
     ~TDBCheckBox() override;
 
@@ -367,7 +376,17 @@ public:
     TNavigateBtn Index() const { return FIndex; }
     bool Down() const { return FDown; }
 
+    // Accessibility: a push button named after what it does ("Next record").
+    TAccRole AccRole() const override { return TAccRole::PushButton; }
+    TAccStates AccState() const override;
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccPress : ""; }
+    void AccDoAction(int index) override;
+    /// The name of what button `index` does.
+    static String ActionName(TNavigateBtn index);
+
 protected:
+    String AccCaption() const override { return ActionName(FIndex); }
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -429,6 +448,8 @@ public:
 
     void WndProc(TMessage& message) override;
 
+    TAccRole AccRole() const override { return TAccRole::ToolBar; }
+
     /// Told before the navigator acts and after (for a button that did act).
     TNavClickEvent BeforeAction;
     TNavClickEvent OnNavClick;
@@ -437,6 +458,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
     void BoundsChanged() override;
     void Paint() override;
+    String AccCaption() const override { return "Record navigator"; }
     void CreateHandleDone() override;
 
 private:

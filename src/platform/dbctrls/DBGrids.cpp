@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Gdi.h"
+#include "ScopedChange.h"
 #include "WinApi.h"
 
 #include <algorithm>
@@ -334,6 +335,7 @@ void TCustomDBGrid::DataChanged() {
     UpdateScrollBars();
     UpdateActive();
     Invalidate();
+    AccNotify(TAccEvent::RowsChanged);
 }
 
 void TCustomDBGrid::EditingChanged() {
@@ -358,6 +360,13 @@ void TCustomDBGrid::Scroll(int distance) {
         if (EditorMode()) UpdateEdit();
     }
     Invalidate();
+    // The rows show other records: the current cell reads anew although it
+    // stayed where it was.
+    if (distance != 0) {
+        AccNotify(TAccEvent::RowsChanged);
+        int row = 0, col = 0;
+        if (AccCurrentCell(row, col)) AccNotify(TAccEvent::CurrentCell, row, col);
+    }
 }
 
 void TCustomDBGrid::UpdateData() {
@@ -877,4 +886,24 @@ void TCustomDBGrid::WndProc(TMessage& m) {
 // ---- TDBGrid ------------------------------------------------------------------------------
 
 TDBGrid::TDBGrid(TComponent* AOwner) : TCustomDBGrid(AOwner) {
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+String TCustomDBGrid::CellDisplayText(int col, int row) const {
+    if (col < FIndicatorOffset) return {};
+    TField* f = FieldAt(col);
+    if (!f) return {};
+    if (row < FTitleOffset) return f->DisplayLabel();
+    const int dataRow = row - FTitleOffset;
+    auto& link = const_cast<TGridDataLink&>(FDataLink);
+    if (!link.Active() || dataRow >= link.RecordCount()) return {};
+    // The field reads the row's record, as when the cell is drawn; whoever
+    // draws the column (grid hosting) may speak for it meanwhile.
+    const int active = link.ActiveRecord();
+    TFinally restore([&] { link.SetActiveRecord(active); });
+    link.SetActiveRecord(dataRow);
+    TAccCellText question{col, row, f->DisplayText()};
+    const_cast<TCustomDBGrid*>(this)->Perform(CM_ACCCELLTEXT, 0, LPARAM(&question));
+    return question.Text;
 }

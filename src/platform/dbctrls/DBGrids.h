@@ -126,6 +126,9 @@ public:
 
     String GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const String& value) override;
+    /// Titles from the fields' display labels, cells from their display text
+    /// for the record of the row; grid hosting may speak for a column.
+    String CellDisplayText(int col, int row) const override;
     void WndProc(TMessage& message) override;
 
     TNotifyEvent OnColEnter;

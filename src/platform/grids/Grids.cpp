@@ -479,6 +479,7 @@ void TCustomGrid::MoveColRow(int col, int row, bool moveAnchor, bool show) {
     if (show) ScrollIntoView(col, row);
     Invalidate();
     UpdateEdit();
+    AccNotify(TAccEvent::CurrentCell, FRow - FFixedRows, FCol - FFixedCols);
 }
 
 void TCustomGrid::ScrollIntoView(int col, int row) {
@@ -1242,4 +1243,74 @@ void RegisterGridClasses() {
     done = true;
     RegisterSetType<TGridOption>();
     RegisterClasses<TDrawGrid, TStringGrid>();
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+// Accessible rows and columns count the scrolling cells from 0; the fixed
+// row and column are the headers.
+
+String TCustomGrid::CellDisplayText(int col, int row) const {
+    return const_cast<TCustomGrid*>(this)->GetEditText(col, row);
+}
+
+TAccStates TCustomGrid::AccState() const {
+    TAccStates s = TCustomControl::AccState();
+    if (!FOptions.Contains(goEditing)) s.Include(asReadOnly);
+    return s;
+}
+
+int TCustomGrid::AccRowCount() const {
+    return std::max(0, FRowCount - FFixedRows);
+}
+
+int TCustomGrid::AccColCount() const {
+    return std::max(0, FColCount - FFixedCols);
+}
+
+String TCustomGrid::AccColHeader(int col) const {
+    if (FFixedRows == 0 || col < 0 || col >= AccColCount()) return {};
+    return CellDisplayText(col + FFixedCols, FFixedRows - 1);
+}
+
+String TCustomGrid::AccRowHeader(int row) const {
+    if (FFixedCols == 0 || row < 0 || row >= AccRowCount()) return {};
+    return CellDisplayText(FFixedCols - 1, row + FFixedRows);
+}
+
+String TCustomGrid::AccCellText(int row, int col) const {
+    if (row < 0 || row >= AccRowCount() || col < 0 || col >= AccColCount()) return {};
+    return CellDisplayText(col + FFixedCols, row + FFixedRows);
+}
+
+TAccStates TCustomGrid::AccCellState(int row, int col) const {
+    TAccStates s;
+    if (row < 0 || row >= AccRowCount() || col < 0 || col >= AccColCount()) return s;
+    s.Include(asSelectable);
+    const TGridRect sel = Selection();
+    const int c = col + FFixedCols, r = row + FFixedRows;
+    if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom) s.Include(asSelected);
+    return s;
+}
+
+bool TCustomGrid::AccCurrentCell(int& row, int& col) const {
+    if (FRow < FFixedRows || FCol < FFixedCols) return false;
+    row = FRow - FFixedRows;
+    col = FCol - FFixedCols;
+    return true;
+}
+
+void TCustomGrid::AccSelectCell(int row, int col) {
+    if (row < 0 || row >= AccRowCount() || col < 0 || col >= AccColCount()) return;
+    MoveColRow(col + FFixedCols, row + FFixedRows, true, true);
+}
+
+bool TCustomGrid::AccCellBounds(int row, int col, int& x, int& y, int& width, int& height) const {
+    if (row < 0 || row >= AccRowCount() || col < 0 || col >= AccColCount()) return false;
+    const TRect r = CellRect(col + FFixedCols, row + FFixedRows);
+    if (r.Width() <= 0 || r.Height() <= 0) return false;
+    x = r.Left;
+    y = r.Top;
+    width = r.Width();
+    height = r.Height();
+    return true;
 }

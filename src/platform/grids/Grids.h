@@ -143,6 +143,21 @@ public:
     virtual String GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const String& value);
 
+    // Accessibility: a table of the scrolling cells, with the fixed row's
+    // cells as column headers and the fixed column's as row headers; the
+    // current cell is Col, Row.
+    TAccRole AccRole() const override { return TAccRole::Table; }
+    TAccStates AccState() const override;
+    int AccRowCount() const override;
+    int AccColCount() const override;
+    String AccColHeader(int col) const override;
+    String AccRowHeader(int row) const override;
+    String AccCellText(int row, int col) const override;
+    TAccStates AccCellState(int row, int col) const override;
+    bool AccCurrentCell(int& row, int& col) const override;
+    void AccSelectCell(int row, int col) override;
+    bool AccCellBounds(int row, int col, int& x, int& y, int& width, int& height) const override;
+
 protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
@@ -156,6 +171,9 @@ protected:
     virtual void SizeChanged(int oldColCount, int oldRowCount) {}
     virtual void ColumnMoved(int fromIndex, int toIndex);
     virtual void RowMoved(int fromIndex, int toIndex);
+    /// The text a user reads in a cell of the grid (fixed cells included);
+    /// by default the in-place editor's text.
+    virtual String CellDisplayText(int col, int row) const;
     virtual bool CanEditShow();
     virtual bool CanEditModify() { return true; }
     // The most characters the in-place editor takes; 0 for no limit.

@@ -22,6 +22,7 @@ public:
     void SetStyle(TBevelStyle value);
 
     void SetParent(TWinControl* value) override;
+    TAccRole AccRole() const override { return TAccRole::Separator; }
 
 protected:
     void Paint() override;

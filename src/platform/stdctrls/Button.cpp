@@ -162,3 +162,9 @@ void RegisterButtonClasses() {
     done = true;
     RegisterClasses<TButton, TBitBtn>();
 }
+
+// ---- Accessibility -------------------------------------------------------------------
+
+void TButton::AccDoAction(int index) {
+    if (index == 0 && Enabled()) Click();
+}

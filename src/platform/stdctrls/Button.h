@@ -59,10 +59,17 @@ public:
 
     void Click() override;
     void WndProc(TMessage& message) override;
+
+    // Accessibility: a push button pressed by its one action.
+    TAccRole AccRole() const override { return TAccRole::PushButton; }
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccPress : ""; }
+    void AccDoAction(int index) override;
     void DefaultHandler(TMessage& message) override;
     QPushButton* PushButton() const;
 
 protected:
+    String AccCaption() const override { return StripHotkey(Caption()); }
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
     void TextChanged() override;

@@ -366,6 +366,7 @@ void TCustomButtonEdit::ShowDropDownWindow(TWinControl* d, bool above, bool righ
         SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     d->SetVisible(true);
     if (CanFocus() && !Focused()) SetFocus();
+    AccNotify(TAccEvent::StateChanged);
 }
 
 // ---- Mouse ------------------------------------------------------------------------
@@ -452,6 +453,17 @@ void TCustomButtonEdit::TextMouseUp() {
 
 void TCustomButtonEdit::KeyDown(WORD& key, TShiftState shift) {
     TCustomEdit::KeyDown(key, shift);
+    // F4, Alt+Down and Alt+Up open or close the drop-down from the keyboard,
+    // as the button does with the mouse.
+    const bool altArrow = shift.Contains(ssAlt) && (key == VK_DOWN || key == VK_UP);
+    if ((key == VK_F4 && !shift.Contains(ssAlt)) || altArrow) {
+        key = 0;
+        if (DroppedDown())
+            CloseUp();
+        else if (Enabled())
+            DropDownByButton();
+        return;
+    }
     if (key == VK_TAB && !shift.Contains(ssAlt) && ParentIsGrid()) {
         TWinControl* grid = Parent();
         grid->SetFocus();
@@ -608,4 +620,23 @@ void TCustomButtonEdit::WndProc(TMessage& m) {
         break;
     }
     TCustomEdit::WndProc(m);
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomButtonEdit::AccState() const {
+    TAccStates s = TCustomEdit::AccState();
+    if (FReadOnly) s.Include(asReadOnly);
+    s.Include(asExpandable);
+    if (const_cast<TCustomButtonEdit*>(this)->DroppedDown()) s.Include(asExpanded);
+    return s;
+}
+
+// Opens the drop-down as the button does, or closes an open one.
+void TCustomButtonEdit::AccDoAction(int index) {
+    if (index != 0 || !Enabled()) return;
+    if (DroppedDown())
+        CloseUp();
+    else
+        DropDownByButton();
 }

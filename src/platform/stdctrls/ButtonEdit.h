@@ -79,6 +79,14 @@ public:
 
     void WndProc(TMessage& message) override;
 
+    // Accessibility: a combo box whose edit part is the text, expanded while
+    // the drop-down shows; its action opens or closes the drop-down.
+    TAccRole AccRole() const override { return TAccRole::ComboBox; }
+    TAccStates AccState() const override;
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccShowMenu : ""; }
+    void AccDoAction(int index) override;
+
 protected:
     /// When the button is drawn: never, always, or while the edit has the
     /// focus (and at design time; a copy painted at run time shows none).

@@ -96,8 +96,10 @@ void TCustomCheckBox::SetState(TCheckBoxState value) {
 }
 
 void TCustomCheckBox::ShowState(TCheckBoxState value) {
+    const bool changed = FState != value;
     FState = value;
     ApplyState();
+    if (changed) AccNotify(TAccEvent::StateChanged);
 }
 
 void TCustomCheckBox::SetAllowGrayed(bool value) {
@@ -149,4 +151,28 @@ void TCustomCheckBox::DefaultHandler(TMessage& m) {
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomCheckBox::AccState() const {
+    TAccStates s = TWinControl::AccState();
+    s.Include(asCheckable);
+    if (FState == cbChecked) s.Include(asChecked);
+    return s;
+}
+
+String TCustomCheckBox::AccValue() const {
+    switch (FState) {
+    case cbChecked:
+        return QStringLiteral("checked");
+    case cbGrayed:
+        return QStringLiteral("partially checked");
+    default:
+        return QStringLiteral("not checked");
+    }
+}
+
+void TCustomCheckBox::AccDoAction(int index) {
+    if (index == 0 && Enabled()) Toggle();
 }

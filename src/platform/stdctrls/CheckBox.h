@@ -28,7 +28,16 @@ public:
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
+    // Accessibility: checked or not, turned by its toggle action.
+    TAccRole AccRole() const override { return TAccRole::CheckBox; }
+    TAccStates AccState() const override;
+    String AccValue() const override;
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccToggle : ""; }
+    void AccDoAction(int index) override;
+
 protected:
+    String AccCaption() const override { return StripHotkey(Caption()); }
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void CreateHandleDone() override;
     void TextChanged() override;

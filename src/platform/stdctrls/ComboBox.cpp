@@ -160,6 +160,8 @@ void TCustomComboBox::ApplyStyle() {
     combo->setMaxVisibleItems(FDropDownCount);
     QLineEdit* edit = combo->lineEdit();
     if (edit) edit->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    // The edit part is Qt's own widget: it is read under the combo's name.
+    if (edit) edit->setAccessibleName(AccName());
     if (edit && !edit->property("cellarisEditHooked").toBool()) {
         edit->setProperty("cellarisEditHooked", true);
         QObject::connect(edit, &QLineEdit::textEdited, combo, [this](const QString&) {
@@ -327,4 +329,17 @@ void TCustomComboBox::DefaultHandler(TMessage& m) {
 }
 
 TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomComboBox::AccState() const {
+    TAccStates s = TWinControl::AccState();
+    s.Include(asExpandable);
+    if (DroppedDown()) s.Include(asExpanded);
+    return s;
+}
+
+void TCustomComboBox::AccDoAction(int index) {
+    if (index == 0 && Enabled()) SetDroppedDown(!DroppedDown());
 }

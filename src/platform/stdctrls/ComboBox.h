@@ -69,6 +69,14 @@ public:
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
+    // Accessibility: a combo box whose value is its text.
+    TAccRole AccRole() const override { return TAccRole::ComboBox; }
+    TAccStates AccState() const override;
+    String AccValue() const override { return Text(); }
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccShowMenu : ""; }
+    void AccDoAction(int index) override;
+
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
 

@@ -434,3 +434,25 @@ void RegisterEditClasses() {
     done = true;
     RegisterClasses<TEdit>();
 }
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomEdit::AccState() const {
+    TAccStates s = TWinControl::AccState();
+    if (FReadOnly) s.Include(asReadOnly);
+    return s;
+}
+
+int TCustomEdit::AccCaret() const {
+    QLineEdit* edit = LineEdit();
+    return edit ? edit->cursorPosition() : 0;
+}
+
+void TCustomEdit::AccSelection(int& start, int& length) const {
+    start = SelStart();
+    length = SelLength();
+}
+
+void TCustomEdit::AccSetSelection(int start, int length) {
+    Perform(EM_SETSEL, WPARAM(start), LPARAM(start + length));
+}

@@ -56,6 +56,16 @@ public:
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
+    // Accessibility: an editable text with a caret and a selection.
+    TAccRole AccRole() const override { return TAccRole::Text; }
+    TAccStates AccState() const override;
+    String AccValue() const override { return Text(); }
+    bool AccHasText() const override { return true; }
+    String AccText() const override { return Text(); }
+    int AccCaret() const override;
+    void AccSelection(int& start, int& length) const override;
+    void AccSetSelection(int start, int length) override;
+
     TNotifyEvent OnChange;
 
     QLineEdit* LineEdit() const;

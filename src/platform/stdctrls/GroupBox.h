@@ -15,9 +15,12 @@ public:
     /// Inside the frame and below the title.
     TRect ClientRect() const override;
 
+    TAccRole AccRole() const override { return TAccRole::Grouping; }
+
 protected:
     QWidget* CreateWindowHandle(const TCreateParams& params) override;
     void TextChanged() override;
+    String AccCaption() const override { return Caption(); }
 };
 
 class TGroupBox : public TCustomGroupBox {

@@ -38,6 +38,8 @@ public:
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool value);
 
+    TAccRole AccRole() const override { return TAccRole::Graphic; }
+
     void Loaded() override;
     void WndProc(TMessage& message) override;
 

@@ -30,8 +30,13 @@ public:
     void Notification(TComponent* component, TOperation operation) override;
     void Loaded() override;
 
+    // Accessibility: static text naming its FocusControl.
+    TAccRole AccRole() const override { return TAccRole::StaticText; }
+    const TAccessible* AccLabelFor() const override { return FFocusControl; }
+
 protected:
     void Paint() override;
+    String AccCaption() const override { return StripHotkey(Caption()); }
     /// Sizes the label to its caption when AutoSize is set; a right-justified
     /// label keeps its right edge.
     virtual void AdjustBounds();

@@ -408,15 +408,18 @@ TPoint TCustomListBox::ClientOrigin() const {
 
 void TCustomListBox::SetItemIndex(int value) {
     if (value < -1 || value >= FItems->Count()) value = -1;
+    const bool moved = value != FItemIndex;
     if (FMultiSelect && value >= 0) {
         FItemIndex = value;
         SetSelected(value, true);
+        if (moved) AccNotify(TAccEvent::CurrentCell, value, 0);
         return;
     }
     FItemIndex = value;
     if (value >= 0) FPendingScroll = -1;
     FSelectionDirty = true;
     PushSelection();
+    if (moved && value >= 0) AccNotify(TAccEvent::CurrentCell, value, 0);
 }
 
 // The view follows the control's selection while it is shown; a hidden view
@@ -455,6 +458,7 @@ void TCustomListBox::ViewSelectionChanged() {
     const int index = selected ? current.row() : -1;
     if (!FMultiSelect && index == FItemIndex) return;
     FItemIndex = index;
+    if (index >= 0) AccNotify(TAccEvent::CurrentCell, index, 0);
     // The selection changed by the user: the list box's click.
     Click();
 }
@@ -611,4 +615,55 @@ void RegisterListBoxClasses() {
     if (done) return;
     done = true;
     RegisterClasses<TListBox>();
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomListBox::AccState() const {
+    TAccStates s = TWinControl::AccState();
+    if (FMultiSelect) s.Include(asSelectable);
+    return s;
+}
+
+String TCustomListBox::AccValue() const {
+    return FItemIndex >= 0 && FItemIndex < Count() ? FItems->Get(FItemIndex) : String();
+}
+
+String TCustomListBox::AccCellText(int row, int col) const {
+    if (col != 0 || row < 0 || row >= Count()) return {};
+    return FItems->Get(row);
+}
+
+TAccStates TCustomListBox::AccCellState(int row, int col) const {
+    TAccStates s;
+    if (col != 0 || row < 0 || row >= Count()) return s;
+    s.Include(asSelectable);
+    if (row == FItemIndex || (FMultiSelect && Selected(row))) s.Include(asSelected);
+    return s;
+}
+
+bool TCustomListBox::AccCurrentCell(int& row, int& col) const {
+    if (FItemIndex < 0 || FItemIndex >= Count()) return false;
+    row = FItemIndex;
+    col = 0;
+    return true;
+}
+
+void TCustomListBox::AccSelectCell(int row, int col) {
+    if (col != 0 || row < 0 || row >= Count()) return;
+    SetItemIndex(row);
+    Click();
+}
+
+bool TCustomListBox::AccCellBounds(int row, int col, int& x, int& y, int& width,
+                                   int& height) const {
+    if (col != 0 || row < 0 || row >= Count()) return false;
+    const TRect r = ItemRect(row);
+    const TRect client = ClientRect();
+    if (r.Bottom <= client.Top || r.Top >= client.Bottom) return false;
+    x = r.Left;
+    y = r.Top;
+    width = r.Width();
+    height = r.Height();
+    return true;
 }

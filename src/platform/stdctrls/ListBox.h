@@ -108,6 +108,17 @@ public:
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
+    // Accessibility: a list whose rows are the items, the selected one current.
+    TAccRole AccRole() const override { return TAccRole::List; }
+    TAccStates AccState() const override;
+    String AccValue() const override;
+    int AccRowCount() const override { return Count(); }
+    String AccCellText(int row, int col) const override;
+    TAccStates AccCellState(int row, int col) const override;
+    bool AccCurrentCell(int& row, int& col) const override;
+    void AccSelectCell(int row, int col) override;
+    bool AccCellBounds(int row, int col, int& x, int& y, int& width, int& height) const override;
+
     QListView* ListView() const;
 
 protected:

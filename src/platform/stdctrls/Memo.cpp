@@ -363,3 +363,26 @@ void TCustomMemo::DefaultHandler(TMessage& m) {
 
 TMemo::TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
 }
+
+// ---- Accessibility -------------------------------------------------------------------
+
+TAccStates TCustomMemo::AccState() const {
+    TAccStates s = TWinControl::AccState();
+    s.Include(asMultiLine);
+    if (FReadOnly) s.Include(asReadOnly);
+    return s;
+}
+
+int TCustomMemo::AccCaret() const {
+    QPlainTextEdit* edit = TextEdit();
+    return edit ? edit->textCursor().position() : 0;
+}
+
+void TCustomMemo::AccSelection(int& start, int& length) const {
+    start = SelStart();
+    length = SelLength();
+}
+
+void TCustomMemo::AccSetSelection(int start, int length) {
+    Perform(EM_SETSEL, WPARAM(start), LPARAM(start + length));
+}

@@ -79,6 +79,15 @@ public:
     void CutToClipboard() { Perform(WM_CUT); }
     void PasteFromClipboard() { Perform(WM_PASTE); }
 
+    // Accessibility: a text of several lines with a caret and a selection.
+    TAccRole AccRole() const override { return TAccRole::Text; }
+    TAccStates AccState() const override;
+    bool AccHasText() const override { return true; }
+    String AccText() const override { return Text(); }
+    int AccCaret() const override;
+    void AccSelection(int& start, int& length) const override;
+    void AccSetSelection(int start, int length) override;
+
     QPlainTextEdit* TextEdit() const;
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;

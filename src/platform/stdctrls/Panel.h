@@ -28,8 +28,14 @@ public:
     /// The area inside the border and the bevels.
     TRect ClientRect() const override;
 
+    /// A panel with a caption groups what it holds under that caption.
+    TAccRole AccRole() const override {
+        return Caption().isEmpty() ? TAccRole::Client : TAccRole::Grouping;
+    }
+
 protected:
     void Paint() override;
+    String AccCaption() const override { return Caption(); }
 
 private:
     void FrameChanged();

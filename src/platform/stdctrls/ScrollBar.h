@@ -59,6 +59,9 @@ public:
 
     QScrollBar* Bar() const;
     void WndProc(TMessage& message) override;
+
+    TAccRole AccRole() const override { return TAccRole::ScrollBar; }
+    String AccValue() const override { return IntToStr(Position()); }
     void DefaultHandler(TMessage& message) override;
     void Loaded() override;
 

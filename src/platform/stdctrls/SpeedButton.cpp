@@ -240,3 +240,15 @@ void TSpeedButton::SetSpacing(int value) {
     FSpacing = value;
     Invalidate();
 }
+
+// ---- Accessibility -------------------------------------------------------------------
+
+void TSpeedButton::AccDoAction(int index) {
+    if (index == 0 && Enabled()) Click();
+}
+
+TAccStates TSpeedButton::AccState() const {
+    TAccStates s = TGraphicControl::AccState();
+    if (FDown) s.Include(asPressed);
+    return s;
+}

@@ -74,7 +74,15 @@ public:
     void Click() override;
     void WndProc(TMessage& message) override;
 
+    // Accessibility: a push button, pressed (down) while it stays down.
+    TAccRole AccRole() const override { return TAccRole::PushButton; }
+    TAccStates AccState() const override;
+    int AccActionCount() const override { return 1; }
+    String AccActionName(int index) const override { return index == 0 ? kAccPress : ""; }
+    void AccDoAction(int index) override;
+
 protected:
+    String AccCaption() const override { return StripHotkey(Caption()); }
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;

@@ -236,6 +236,7 @@ void TTabbedNotebook::SetPageIndex(int value) {
     FPageIndex = value;
     ShowActivePage();
     Invalidate();
+    AccNotify(TAccEvent::CurrentCell, value, 0);
 }
 
 String TTabbedNotebook::ActivePage() const {
@@ -368,4 +369,41 @@ void TTabbedNotebook::WndProc(TMessage& m) {
         break;
     }
     TCustomControl::WndProc(m);
+}
+
+// ---- Accessibility -------------------------------------------------------------------
+
+String TTabbedNotebook::AccCellText(int row, int col) const {
+    if (col != 0 || row < 0 || row >= PageCount()) return {};
+    return StripHotkey(FPages[size_t(row)]->Caption());
+}
+
+TAccStates TTabbedNotebook::AccCellState(int row, int col) const {
+    TAccStates s;
+    if (col != 0 || row < 0 || row >= PageCount()) return s;
+    s.Include(asSelectable);
+    if (row == FPageIndex) s.Include(asSelected);
+    return s;
+}
+
+bool TTabbedNotebook::AccCurrentCell(int& row, int& col) const {
+    if (FPageIndex < 0 || FPageIndex >= PageCount()) return false;
+    row = FPageIndex;
+    col = 0;
+    return true;
+}
+
+void TTabbedNotebook::AccSelectCell(int row, int col) {
+    if (col == 0 && row >= 0 && row < PageCount() && row != FPageIndex) ChangePage(row);
+}
+
+bool TTabbedNotebook::AccCellBounds(int row, int col, int& x, int& y, int& width,
+                                    int& height) const {
+    if (col != 0 || row < 0 || row >= PageCount()) return false;
+    const TRect r = TabRect(row);
+    x = r.Left;
+    y = r.Top;
+    width = r.Width();
+    height = r.Height();
+    return width > 0 && height > 0;
 }

@@ -36,7 +36,13 @@ public:
 
     TTabbedNotebook* Notebook() const;
     void SetParent(TWinControl* value) override;
+    /// A page is read under its tab's caption.
+    TAccRole AccRole() const override { return TAccRole::Client; }
 
+protected:
+    String AccCaption() const override { return StripHotkey(Caption()); }
+
+public:
 protected:
     void TextChanged() override;
 };
@@ -119,6 +125,15 @@ public:
     void Loaded() override;
 
     TPageChangeEvent OnChange;
+
+    // Accessibility: a tab list whose rows are the tabs, the shown page's current.
+    TAccRole AccRole() const override { return TAccRole::PageTabList; }
+    int AccRowCount() const override { return PageCount(); }
+    String AccCellText(int row, int col) const override;
+    TAccStates AccCellState(int row, int col) const override;
+    bool AccCurrentCell(int& row, int& col) const override;
+    void AccSelectCell(int row, int col) override;
+    bool AccCellBounds(int row, int col, int& x, int& y, int& width, int& height) const override;
 
 protected:
     void Paint() override;
