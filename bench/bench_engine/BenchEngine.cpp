@@ -601,8 +601,8 @@ void PrintRatios(const TSummaryReporter& r) {
         std::printf("\n");
     }
     std::printf("\nStatements each dataset action costs:\n");
-    for (const char* job : {"BM_Table_FindNearest", "BM_Table_NextPage", "BM_Table_EditPost",
-                            "BM_Table_AppendPost"})
+    for (const char* job :
+         {"BM_Table_FindNearest", "BM_Table_NextPage", "BM_Table_EditPost", "BM_Table_AppendPost"})
         if (const TSummaryReporter::Result* res = r.Find(job)) {
             auto it = res->Counters.find("statements");
             if (it != res->Counters.end()) std::printf("  %-48s %5.2f\n", job, it->second);

@@ -52,11 +52,12 @@ Fixture& Data() {
                  {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, false}};
     f.db->CreateTable(s);
     // The rows are made by the server itself: a million inserts from here would take minutes.
-    f.db->Exec(QStringLiteral("INSERT INTO bench (name, amount) SELECT 'name' || "
-                              "lpad(((i::bigint * 7919) % %1)::text, 8, '0'), (i % 1000) / 4.0 FROM "
-                              "generate_series(0, %2) AS i")
-                   .arg(kRows / 10)
-                   .arg(kRows - 1));
+    f.db->Exec(
+        QStringLiteral("INSERT INTO bench (name, amount) SELECT 'name' || "
+                       "lpad(((i::bigint * 7919) % %1)::text, 8, '0'), (i % 1000) / 4.0 FROM "
+                       "generate_series(0, %2) AS i")
+            .arg(kRows / 10)
+            .arg(kRows - 1));
     f.db->Exec(QStringLiteral("VACUUM ANALYZE bench"));
     for (qint64 i = 0; i < 64; ++i)
         f.probes.push_back(NameOf(i * 104729 % kRows));
@@ -79,8 +80,8 @@ struct Bare {
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
-        PGresult* r = PQexecPrepared(conn, name.c_str(), int(values.size()), values.data(),
-                                     nullptr, nullptr, 0);
+        PGresult* r = PQexecPrepared(conn, name.c_str(), int(values.size()), values.data(), nullptr,
+                                     nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
             std::fprintf(stderr, "bare: %s", PQresultErrorMessage(r));
         const int n = PQntuples(r);

@@ -651,6 +651,7 @@ void TDataSet::Refresh() {
     const bool bof = FBof, eof = FEof;
     const bool hadRecord = FRecordCount > 0;
     const qint64 current = hadRecord ? FBuffers[size_t(FActiveRecord)].Rec.Bookmark : 0;
+    FCursor->DropReadAhead(); // other users' changes show
     InternalRefresh();
     Resync({});
     if (hadRecord && FRecordCount > 0 && FBuffers[size_t(FActiveRecord)].Rec.Bookmark == current) {

@@ -48,6 +48,10 @@ public:
     /// that is already lost); never raises.
     virtual void ExecQuietly(const char* sql) = 0;
     virtual bool InTransaction() const = 0;
+    /// A read transaction the backend begins and ends its own way (true), or
+    /// with the statements of BeginReadSql and COMMIT (false).
+    virtual bool BeginReadLazily() { return false; }
+    virtual bool EndReadWithoutWaiting() { return false; }
 
     // ---- The server's SQL ----
     /// A table, field or index name as a quoted identifier of this server.

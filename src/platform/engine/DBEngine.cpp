@@ -502,6 +502,7 @@ TDatabase::~TDatabase() {
 
 void TDatabase::Exec(const String& sql, const String& context) {
     CheckExists(context.isEmpty() ? sql : context);
+    NoteWrite();
     FBackend->Exec(sql, context.isEmpty() ? sql : context);
 }
 
@@ -776,9 +777,11 @@ void TDatabase::DeleteTable(const String& name) {
 void TDatabase::BeginRead() {
     if (FReadDepth++ == 0 && Exists() && FWriteDepth == 0 && !FBackend->InTransaction()) {
         try {
-            TStatement& begin = Cached(FBackend->BeginReadSql(), FDirectory);
-            begin.Step();
-            begin.Reset();
+            if (!FBackend->BeginReadLazily()) {
+                TStatement& begin = Cached(FBackend->BeginReadSql(), FDirectory);
+                begin.Step();
+                begin.Reset();
+            }
         } catch (...) {
             --FReadDepth;
             throw;
@@ -790,6 +793,7 @@ void TDatabase::BeginRead() {
 void TDatabase::EndRead() {
     if (--FReadDepth == 0 && FOwnRead) {
         FOwnRead = false;
+        if (Exists() && FBackend->EndReadWithoutWaiting()) return;
         if (Exists() && FBackend->InTransaction()) {
             // Ending a read transaction cannot lose anything; a failure leaves it to the next one.
             try {
@@ -1072,6 +1076,7 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         }
     }
 
+    FDb->NoteWrite();
     // One statement is its own transaction; the write joins the caller's when there is one.
     std::optional<TWriteTransaction> tx;
     auto needTransaction = [&](bool several) {

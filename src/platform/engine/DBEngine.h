@@ -215,6 +215,11 @@ public:
     /// Statements prepared once and shared by everyone using this database.
     TStatement& Cached(const String& sql, const String& context);
 
+    /// Counts the writes made through this database: rows a cursor read
+    /// ahead are good only while it stays the same.
+    quint64 WriteStamp() const { return FWriteStamp; }
+    void NoteWrite() { ++FWriteStamp; }
+
 private:
     TDatabase(const String& key, const String& displayName, bool server);
     void Connect(bool create);
@@ -231,6 +236,7 @@ private:
     /// lower-case name: what is wrong. Such a table cannot be opened.
     std::map<String, String> FSchemaErrors;
     std::map<String, std::unique_ptr<TStatement>> FStatements;
+    quint64 FWriteStamp = 0;
     int FReadDepth = 0;
     int FWriteDepth = 0;
     bool FOwnRead = false;
@@ -322,6 +328,8 @@ public:
     /// Rows that cannot meet the prefilter are skipped while it is set
     /// (null: none). Cursors that cannot test it in SQL ignore it.
     virtual void SetTextPrefilter(const TTextPrefilter* prefilter) {}
+    /// Forgets rows read ahead, so the next fetch sees what other users did.
+    virtual void DropReadAhead() {}
 
     /// Record filters with callbacks: lower priorities run first; a filter
     /// takes part only while active.
@@ -405,6 +413,10 @@ public:
     bool CanModify() const override { return !FReadOnly; }
     void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
+    void DropReadAhead() override {
+        FAhead.clear();
+        FAheadValid = false;
+    }
 
     /// The first record whose key prefix equals `key` (exact) or is >= it
     /// (nearest). Exact search returns false when there is none; nearest
@@ -455,6 +467,19 @@ private:
     std::unique_ptr<TStatement> FByRowId;
     String FPrefilterSql; // the prefilter's condition, empty when none
     TValue FPrefilterValue;
+    /// On a server, a short fetch reads a page and keeps the rest: the rows
+    /// that follow FAheadFrom in FAheadForward's direction, valid while the
+    /// database's write stamp stays FAheadStamp. FAheadEnd: no row follows them.
+    bool ServeReadAhead(const TEngineRecord* from, bool forward, int count,
+                        std::vector<TEngineRecord>& out);
+    void KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, bool forward,
+                       bool lastOfTable, const TEngineRecord& from);
+    std::vector<TEngineRecord> FAhead;
+    bool FAheadValid = false;
+    TEngineRecord FAheadFrom;
+    bool FAheadForward = true;
+    bool FAheadEnd = false;
+    quint64 FAheadStamp = 0;
 };
 
 /// The result of an SQL statement with bound parameters. A single-table

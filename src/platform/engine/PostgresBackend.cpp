@@ -121,8 +121,8 @@ TParamValue ParamOf(const TValue& value) {
         break;
     }
     default:
-        p.Data = IsNumber(value) ? QByteArray::number(value.toLongLong())
-                                 : value.toString().toUtf8();
+        p.Data =
+            IsNumber(value) ? QByteArray::number(value.toLongLong()) : value.toString().toUtf8();
     }
     return p;
 }
@@ -315,7 +315,9 @@ public:
                 QStringLiteral("The connection to the database server %1 was lost; the unfinished "
                                "transaction was not written")
                     .arg(FDisplayName));
+        Settle();
         if (PQstatus(FConn) == CONNECTION_OK) return;
+        FPendingBegin = false;
         PQreset(FConn);
         if (PQstatus(FConn) != CONNECTION_OK)
             RaiseEngineError(ecConnectionLost,
@@ -360,8 +362,110 @@ public:
     }
 
     bool InTransactionNow() const {
+        Settle();
+        if (FPendingBegin) return true;
         const PGTransactionStatusType s = PQtransactionStatus(FConn);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+
+    // ---- Read transactions without waiting ----
+    // BEGIN waits to travel with the transaction's first statement, and
+    // COMMIT is sent without waiting for its answer, which is read before the
+    // next command: a read transaction costs no round trip of its own.
+
+    bool BeginReadLazily() override {
+        Settle();
+        FPendingBegin = true;
+        return true;
+    }
+
+    bool EndReadWithoutWaiting() override {
+        FLostInTransaction = false; // a read transaction loses nothing
+        if (FPendingBegin) {
+            FPendingBegin = false; // it never reached the server
+            return true;
+        }
+        Settle();
+        const PGTransactionStatusType s = PQtransactionStatus(FConn);
+        if (PQstatus(FConn) != CONNECTION_OK || (s != PQTRANS_INTRANS && s != PQTRANS_INERROR))
+            return true;
+        ++EngineCounters().Statements;
+        FAwaitingReply = PQsendQuery(FConn, s == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK") == 1;
+        return true;
+    }
+
+    // Reads the answer of a command sent without waiting.
+    void Settle() const {
+        if (!FAwaitingReply) return;
+        FAwaitingReply = false;
+        while (PGresult* r = PQgetResult(FConn))
+            PQclear(r);
+    }
+
+    // Sends the BEGIN a read transaction put off, on its own (before a
+    // command that cannot carry it).
+    void BeginNow(const String& context) {
+        Settle();
+        if (!FPendingBegin) return;
+        FPendingBegin = false;
+        CountRoundTrip(true);
+        PGresult* r = PQexec(FConn, BeginReadSql().toUtf8().constData());
+        auto clear = qScopeGuard([r] { PQclear(r); });
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) RaiseResult(r, false, context);
+    }
+
+    // Runs a prepared statement; the BEGIN a read transaction put off goes
+    // in the same round trip, pipelined ahead of it.
+    PGresult* ExecPrepared(const QByteArray& name, int count, const char* const* values,
+                           const int* lengths, const int* formats, const String& context) {
+        Settle();
+        CountRoundTrip(true);
+        if (!FPendingBegin)
+            return PQexecPrepared(FConn, name.constData(), count, values, lengths, formats, 0);
+        FPendingBegin = false;
+        ++EngineCounters().Statements;
+        const QByteArray begin = BeginReadSql().toUtf8();
+        if (PQenterPipelineMode(FConn) != 1 ||
+            PQsendQueryParams(FConn, begin.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
+                1 ||
+            PQsendQueryPrepared(FConn, name.constData(), count, values, lengths, formats, 0) != 1 ||
+            PQpipelineSync(FConn) != 1) {
+            LeavePipeline();
+            RaiseResult(nullptr, true, context);
+        }
+        std::vector<PGresult*> results; // the first result of each command
+        for (int command = 0; command < 2; ++command) {
+            PGresult* first = PQgetResult(FConn);
+            if (!first) break;
+            while (PGresult* more = PQgetResult(FConn))
+                PQclear(more);
+            results.push_back(first);
+        }
+        LeavePipeline();
+        if (results.size() < 2 || PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+            PGresult* failed = results.empty() ? nullptr : results[0];
+            auto clear = qScopeGuard([&] {
+                for (PGresult* r : results)
+                    PQclear(r);
+            });
+            RaiseResult(failed, true, context);
+        }
+        PQclear(results[0]);
+        return results[1];
+    }
+
+    // Reads what is left up to the pipeline's end and leaves pipeline mode.
+    void LeavePipeline() {
+        for (int guard = 0; guard < 16 && PQpipelineStatus(FConn) != PQ_PIPELINE_OFF; ++guard) {
+            if (PQexitPipelineMode(FConn) == 1) return;
+            if (PGresult* r = PQgetResult(FConn)) {
+                const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+                PQclear(r);
+                if (sync) continue;
+            } else if (PQstatus(FConn) != CONNECTION_OK) {
+                return;
+            }
+        }
     }
 
     String DisplayName() const override { return FDisplayName; }
@@ -373,6 +477,7 @@ public:
 
     void Exec(const String& sql, const String& context) override {
         EnsureConnected();
+        BeginNow(context);
         const bool inTransaction = InTransactionNow();
         CountRoundTrip(true);
         PGresult* r = PQexec(FConn, sql.toUtf8().constData());
@@ -385,9 +490,20 @@ public:
     }
 
     void ExecQuietly(const char* sql) override {
-        if (std::strncmp(sql, "ROLLBACK", 8) == 0 && std::strstr(sql, " TO ") == nullptr)
-            FLostInTransaction = false;
+        const bool endsTransaction =
+            std::strncmp(sql, "ROLLBACK", 8) == 0 && std::strstr(sql, " TO ") == nullptr;
+        if (endsTransaction) FLostInTransaction = false;
+        Settle();
+        if (endsTransaction && FPendingBegin) {
+            FPendingBegin = false; // the transaction never reached the server
+            return;
+        }
         if (PQstatus(FConn) != CONNECTION_OK) return;
+        try {
+            BeginNow(String());
+        } catch (const EDBEngineError&) {
+            return;
+        }
         CountRoundTrip(true);
         PQclear(PQexec(FConn, sql));
     }
@@ -579,7 +695,8 @@ private:
         PQsetNoticeProcessor(
             FConn, [](void*, const char*) {}, nullptr);
         PGresult* r = PQexec(FConn, "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, YMD'; "
-                                    "SET extra_float_digits TO 3; SET IntervalStyle TO "
+                                    "SET extra_float_digits TO 3; SET plan_cache_mode TO "
+                                    "force_generic_plan; SET IntervalStyle TO "
                                     "'iso_8601'");
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
@@ -632,6 +749,8 @@ private:
     quint64 FGeneration = 0;
     quint64 FStatementCount = 0;
     bool FLostInTransaction = false;
+    bool FPendingBegin = false;          // a read transaction's BEGIN not sent yet
+    mutable bool FAwaitingReply = false; // a COMMIT sent without waiting
     std::unique_ptr<TPostgresStatement> FColumns, FObjects, FAttribute;
     std::map<std::pair<Oid, int>, std::pair<String, String>> FAttributes;
 };
@@ -649,6 +768,7 @@ TPostgresStatement::~TPostgresStatement() {
     PQclear(FResult);
     PQclear(FDescription);
     PGconn* conn = FBackend->Connection();
+    FBackend->Settle();
     if (FGeneration == FBackend->Generation() && PQstatus(conn) == CONNECTION_OK &&
         PQtransactionStatus(conn) != PQTRANS_INERROR) {
         TPostgresBackend::CountRoundTrip(false);
@@ -658,6 +778,7 @@ TPostgresStatement::~TPostgresStatement() {
 
 void TPostgresStatement::PrepareOnServer() {
     PGconn* conn = FBackend->Connection();
+    FBackend->Settle();
     const bool inTransaction = FBackend->InTransactionNow();
     FName = FBackend->NextStatementName().toUtf8();
     TPostgresBackend::CountRoundTrip(false);
@@ -700,9 +821,8 @@ bool TPostgresStatement::Step() {
             formats[i] = p.Binary ? 1 : 0;
         }
         const bool inTransaction = FBackend->InTransactionNow();
-        TPostgresBackend::CountRoundTrip(true);
-        PGresult* r = PQexecPrepared(FBackend->Connection(), FName.constData(), int(values.size()),
-                                     values.data(), lengths.data(), formats.data(), 0);
+        PGresult* r = FBackend->ExecPrepared(FName, int(values.size()), values.data(),
+                                             lengths.data(), formats.data(), FContext);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             auto clear = qScopeGuard([r] { PQclear(r); });

@@ -391,6 +391,7 @@ int TQueryCursor::ExecSQL(TDatabase* db, const String& sql,
                           const std::vector<std::pair<String, TValue>>& params) {
     TStatement st(db, sql, QStringLiteral("Query \"%1\"").arg(sql.simplified()));
     BindParams(st, params, sql.simplified());
+    db->NoteWrite();
     while (st.Step())
         ;
     const qint64 changed = st.Changes();

@@ -153,6 +153,7 @@ String TTableCursor::KeyParam(int keyIndex) const {
 
 void TTableCursor::SetRange(const std::vector<TValue>& start, bool startExclusive,
                             const std::vector<TValue>& end, bool endExclusive) {
+    DropReadAhead();
     if (start.size() > FKeyFields.size() || end.size() > FKeyFields.size())
         RaiseEngineError(
             ecIndexNotFound,
@@ -164,6 +165,7 @@ void TTableCursor::SetRange(const std::vector<TValue>& start, bool startExclusiv
 }
 
 void TTableCursor::ResetRange() {
+    DropReadAhead();
     FRangeStart.clear();
     FRangeEnd.clear();
     FStartExclusive = FEndExclusive = false;
@@ -338,10 +340,42 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
     return out;
 }
 
+namespace {
+// Rows a short fetch reads on a server: a grid's page and a little more.
+constexpr int kReadAhead = 32;
+} // namespace
+
+bool TTableCursor::ServeReadAhead(const TEngineRecord* from, bool forward, int count,
+                                  std::vector<TEngineRecord>& out) {
+    if (!FAheadValid) return false;
+    if (!from || forward != FAheadForward || FAheadStamp != FDb->WriteStamp() ||
+        from->RowId != FAheadFrom.RowId || CompareKeyPrefix(*from, KeyOf(FAheadFrom)) != 0) {
+        DropReadAhead();
+        return false;
+    }
+    const size_t n = std::min(size_t(count), FAhead.size());
+    out.assign(std::make_move_iterator(FAhead.begin()),
+               std::make_move_iterator(FAhead.begin() + std::ptrdiff_t(n)));
+    FAhead.erase(FAhead.begin(), FAhead.begin() + std::ptrdiff_t(n));
+    if (!out.empty()) FAheadFrom = out.back();
+    return int(out.size()) == count || (FAhead.empty() && FAheadEnd);
+}
+
 std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool forward, int count) {
     std::vector<TEngineRecord> out;
     if (count <= 0) return out;
     const bool filtered = HasActiveFilters();
+    if (!filtered && ServeReadAhead(from, forward, count, out)) return out;
+    // Rows already served from what was read ahead; the fetch goes on after them.
+    TEngineRecord last;
+    if (!out.empty()) {
+        last = out.back();
+        from = &last;
+    }
+    DropReadAhead();
+    // On a server every statement is a round trip: a short fetch reads a page
+    // and keeps the rest for the next one (a grid stepping record by record).
+    const bool readAhead = !filtered && FDb->IsServer();
     // Unfiltered and without a range, one statement does the whole fetch;
     // otherwise the statements of one fetch share a read transaction.
     std::optional<TReadTransaction> rt;
@@ -362,24 +396,50 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
     }
     while (int(out.size()) < count) {
         const int want = count - int(out.size());
-        const int batch = filtered ? std::max(want, 32) : want;
+        const int batch = filtered    ? std::max(want, 32)
+                          : readAhead ? std::max(want, kReadAhead)
+                                      : want;
         std::vector<TEngineRecord> rows =
             FetchRaw(key, hasRow ? &rowId : nullptr, forward, inclusive, batch);
-        for (TEngineRecord& r : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            TEngineRecord& r = rows[i];
             if (BeforeRange(r, !forward)) return out; // walked out of the range
             key = KeyOf(r);
             rowId = r.RowId;
             hasRow = true;
             if (BeforeRange(r, forward) || (filtered && !Accepts(r))) continue;
             out.push_back(std::move(r));
-            if (int(out.size()) == count) return out;
+            if (int(out.size()) == count) {
+                if (readAhead)
+                    KeepReadAhead(rows, i + 1, forward, int(rows.size()) < batch, out.back());
+                return out;
+            }
         }
         if (int(rows.size()) < batch) break;
     }
     return out;
 }
 
+// Keeps rows[next...] (those inside the range) as the rows that follow `from`.
+void TTableCursor::KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, bool forward,
+                                 bool lastOfTable, const TEngineRecord& from) {
+    FAhead.clear();
+    FAheadEnd = lastOfTable;
+    for (size_t i = next; i < rows.size(); ++i) {
+        if (BeforeRange(rows[i], !forward)) {
+            FAheadEnd = true;
+            break;
+        }
+        FAhead.push_back(std::move(rows[i]));
+    }
+    FAheadFrom = from;
+    FAheadForward = forward;
+    FAheadStamp = FDb->WriteStamp();
+    FAheadValid = true;
+}
+
 void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
+    DropReadAhead();
     FPrefilterSql.clear();
     FPrefilterValue = TValue();
     if (!prefilter || prefilter->Field < 0 || prefilter->Field >= int(FSchema.Fields.size()) ||
