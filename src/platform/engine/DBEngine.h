@@ -414,8 +414,8 @@ public:
     void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
     void DropReadAhead() override {
-        FAhead.clear();
-        FAheadValid = false;
+        for (TReadAhead& a : FAhead)
+            a = TReadAhead();
     }
 
     /// The first record whose key prefix equals `key` (exact) or is >= it
@@ -467,19 +467,21 @@ private:
     std::unique_ptr<TStatement> FByRowId;
     String FPrefilterSql; // the prefilter's condition, empty when none
     TValue FPrefilterValue;
-    /// On a server, a short fetch reads a page and keeps the rest: the rows
-    /// that follow FAheadFrom in FAheadForward's direction, valid while the
-    /// database's write stamp stays FAheadStamp. FAheadEnd: no row follows them.
+    /// On a server, a short fetch reads a page and keeps the rest, one store
+    /// per direction: the rows that follow From, valid while the database's
+    /// write stamp stays Stamp. End: no row follows them.
+    struct TReadAhead {
+        bool Valid = false;
+        std::vector<TEngineRecord> Rows;
+        TEngineRecord From;
+        bool End = false;
+        quint64 Stamp = 0;
+    };
     bool ServeReadAhead(const TEngineRecord* from, bool forward, int count,
                         std::vector<TEngineRecord>& out);
     void KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, bool forward,
                        bool lastOfTable, const TEngineRecord& from);
-    std::vector<TEngineRecord> FAhead;
-    bool FAheadValid = false;
-    TEngineRecord FAheadFrom;
-    bool FAheadForward = true;
-    bool FAheadEnd = false;
-    quint64 FAheadStamp = 0;
+    TReadAhead FAhead[2]; // [0] going back, [1] going forward
 };
 
 /// The result of an SQL statement with bound parameters. A single-table

@@ -347,18 +347,19 @@ constexpr int kReadAhead = 32;
 
 bool TTableCursor::ServeReadAhead(const TEngineRecord* from, bool forward, int count,
                                   std::vector<TEngineRecord>& out) {
-    if (!FAheadValid) return false;
-    if (!from || forward != FAheadForward || FAheadStamp != FDb->WriteStamp() ||
-        from->RowId != FAheadFrom.RowId || CompareKeyPrefix(*from, KeyOf(FAheadFrom)) != 0) {
-        DropReadAhead();
+    TReadAhead& ahead = FAhead[forward ? 1 : 0];
+    if (!ahead.Valid) return false;
+    if (!from || ahead.Stamp != FDb->WriteStamp() || from->RowId != ahead.From.RowId ||
+        CompareKeyPrefix(*from, KeyOf(ahead.From)) != 0) {
+        ahead = TReadAhead();
         return false;
     }
-    const size_t n = std::min(size_t(count), FAhead.size());
-    out.assign(std::make_move_iterator(FAhead.begin()),
-               std::make_move_iterator(FAhead.begin() + std::ptrdiff_t(n)));
-    FAhead.erase(FAhead.begin(), FAhead.begin() + std::ptrdiff_t(n));
-    if (!out.empty()) FAheadFrom = out.back();
-    return int(out.size()) == count || (FAhead.empty() && FAheadEnd);
+    const size_t n = std::min(size_t(count), ahead.Rows.size());
+    out.assign(std::make_move_iterator(ahead.Rows.begin()),
+               std::make_move_iterator(ahead.Rows.begin() + std::ptrdiff_t(n)));
+    ahead.Rows.erase(ahead.Rows.begin(), ahead.Rows.begin() + std::ptrdiff_t(n));
+    if (!out.empty()) ahead.From = out.back();
+    return int(out.size()) == count || (ahead.Rows.empty() && ahead.End);
 }
 
 std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool forward, int count) {
@@ -372,7 +373,7 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
         last = out.back();
         from = &last;
     }
-    DropReadAhead();
+    FAhead[forward ? 1 : 0] = TReadAhead();
     // On a server every statement is a round trip: a short fetch reads a page
     // and keeps the rest for the next one (a grid stepping record by record).
     const bool readAhead = !filtered && FDb->IsServer();
@@ -423,19 +424,19 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
 // Keeps rows[next...] (those inside the range) as the rows that follow `from`.
 void TTableCursor::KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, bool forward,
                                  bool lastOfTable, const TEngineRecord& from) {
-    FAhead.clear();
-    FAheadEnd = lastOfTable;
+    TReadAhead& ahead = FAhead[forward ? 1 : 0];
+    ahead = TReadAhead();
+    ahead.End = lastOfTable;
     for (size_t i = next; i < rows.size(); ++i) {
         if (BeforeRange(rows[i], !forward)) {
-            FAheadEnd = true;
+            ahead.End = true;
             break;
         }
-        FAhead.push_back(std::move(rows[i]));
+        ahead.Rows.push_back(std::move(rows[i]));
     }
-    FAheadFrom = from;
-    FAheadForward = forward;
-    FAheadStamp = FDb->WriteStamp();
-    FAheadValid = true;
+    ahead.From = from;
+    ahead.Stamp = FDb->WriteStamp();
+    ahead.Valid = true;
 }
 
 void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
@@ -548,11 +549,16 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
     if (filtered || HasRange()) rt.emplace(FDb.get());
     bool hasRow = false;
     qint64 rowId = 0;
+    DropReadAhead();
+    // On a server the rows after the one found come along: the window a
+    // dataset fills around it then costs no statement going forward.
+    const bool readAhead = !filtered && FDb->IsServer();
     for (;;) {
-        const int batch = filtered ? 32 : 1;
+        const int batch = filtered ? 32 : readAhead ? kReadAhead : 1;
         std::vector<TEngineRecord> rows =
             FetchRaw(start, hasRow ? &rowId : nullptr, true, inclusive, batch);
-        for (TEngineRecord& r : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            TEngineRecord& r = rows[i];
             if (BeforeRange(r, false)) return false;
             start = KeyOf(r);
             rowId = r.RowId;
@@ -561,6 +567,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
             if (!nearest && CompareKeyPrefix(r, key) != 0) return false;
             record = std::move(r);
             SetCurrent(record);
+            if (readAhead) KeepReadAhead(rows, i + 1, true, int(rows.size()) < batch, record);
             return true;
         }
         if (int(rows.size()) < batch) return false;
