@@ -148,7 +148,8 @@ class Program:
     """The real program run from a private folder; `prepare(work)` lays out
     its Data folder (the default is a copy of the sample data)."""
 
-    def __init__(self, exe, data, prepare=None):
+    def __init__(self, exe, data, prepare=None, args=()):
+        self.args = list(args)
         self.work = tempfile.mkdtemp(prefix="cellaris-e2e-")
         shutil.copy(exe, os.path.join(self.work, "cellaris"))
         if prepare is None:
@@ -158,7 +159,7 @@ class Program:
         self.database = os.path.join(self.work, "Data", "cellaris.sqlite")
         # What the folder held before the program ran.
         self.prepared = folder_state(self.work)
-        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")], cwd=self.work)
+        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")] + self.args, cwd=self.work)
 
     def main_window(self, timeout=20):
         """The main window, found by its size among the program's windows."""
@@ -177,7 +178,7 @@ class Program:
     def restart(self):
         """Ends the program and starts it again over the same Data folder."""
         self.end()
-        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")], cwd=self.work)
+        self.proc = subprocess.Popen([os.path.join(self.work, "cellaris")] + self.args, cwd=self.work)
 
     def end(self):
         self.proc.terminate()
@@ -842,12 +843,75 @@ def killed_demo_in_build(exe, check):
           "the killed demo left no journal beside the build's database")
 
 
+def psql(uri, sql):
+    """One value from the PostgreSQL server, read by psql as another client."""
+    return subprocess.run(["psql", uri, "-tAc", sql], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def two_users_on_a_server(exe, data, shots, check):
+    """Two demo programs on one PostgreSQL database edit the same event in the
+    main window's grid: the first to post wins, the second is refused with one
+    message naming the conflict and nothing of the first is overwritten."""
+    server = os.environ.get("CELLARIS_TEST_POSTGRES")
+    if not server:
+        check(False, "CELLARIS_TEST_POSTGRES names no server (run through scripts/run-tests.sh)")
+        return
+    psql(server, "DROP SCHEMA IF EXISTS two_users CASCADE; CREATE SCHEMA two_users")
+    uri = server + "&options=-csearch_path%3Dtwo_users"
+    datagen = os.path.join(os.path.dirname(exe), "..", "..", "data", "cellaris_datagen")
+    subprocess.run([datagen, uri], check=True, capture_output=True)
+
+    def first_name():
+        return psql(uri, "select name from events order by eventno limit 1")
+
+    def empty_data(work):
+        os.makedirs(os.path.join(work, "Data"))
+
+    first = Program(exe, data, prepare=empty_data, args=["--database", uri])
+    second = Program(exe, data, prepare=empty_data, args=["--database", uri])
+    try:
+        windows = []
+        for program in (first, second):
+            window = program.main_window()
+            time.sleep(0.8)
+            xdotool("windowactivate", "--sync", window)
+            click(window, *tab_centre(geometry(window)[2], 4, 1))
+            windows.append(window)
+        original = first_name()
+        # Both start an edit of the first event; the second user posts first (Down).
+        for window, name in ((windows[0], "First Users Gala"), (windows[1], "Second Users Gala")):
+            xdotool("windowactivate", "--sync", window)
+            click(window, *GRID_FIRST_ROW)
+            xdotool("type", "--delay", "60", name)
+            time.sleep(0.3)
+        xdotool("key", "Down")
+        time.sleep(1.0)
+        check(first_name() == "Second Users Gala",
+              "the first post stored %r (was %r)" % (first_name(), original))
+        xdotool("windowactivate", "--sync", windows[0])
+        watch = BoxWatch(first.proc.pid, {windows[0]})
+        xdotool("key", "Down")
+        shown = watch.watch(3, answer=False)
+        Shot(watch.seen[0] if watch.seen else windows[0], os.path.join(shots, "19-second-editor-refused.png"))
+        for box in watch.seen:
+            subprocess.run(["xdotool", "windowactivate", "--sync", box], capture_output=True)
+            subprocess.run(["xdotool", "key", "Return"], capture_output=True)
+        check(shown == 1, "the stale post showed %d boxes" % shown)
+        check(first_name() == "Second Users Gala",
+              "the stale post overwrote the stored name with %r" % first_name())
+        check(first.proc.poll() is None and second.proc.poll() is None, "a program ended after the conflict")
+    finally:
+        first.stop()
+        second.stop()
+        psql(server, "DROP SCHEMA IF EXISTS two_users CASCADE")
+
+
 def main():
     exe, data, shots = sys.argv[1:4]
     os.makedirs(shots, exist_ok=True)
     check = Checks()
     scenarios = (closing_with_an_edit, main_flow, lookup_combos, invalid_date_in_grid, kalendo_and_pictora,
-                 startup_errors)
+                 startup_errors, two_users_on_a_server)
     # CELLARIS_E2E_ONLY=name,name runs some scenarios alone while one is worked on.
     only = [n for n in os.environ.get("CELLARIS_E2E_ONLY", "").split(",") if n]
     if not only:
