@@ -3,6 +3,7 @@
 // map opens the group of the area clicked, the title under the mouse turns
 // blue, bad input changes nothing, and each window's table is open while it
 // is shown and closed when it goes.
+#include "Button.h"
 #include "CheckBox.h"
 #include "ComboBox.h"
 #include "DBTables.h"
@@ -266,12 +267,23 @@ TEST_F(DemoTest, KalendoCalendarSettingsApplyToTheDemoCalendar) {
     EXPECT_FALSE(calendar->CalendarCtl3D());
     EXPECT_TRUE(calendar->NonMonthDays());
 
+    // The long caption widens the calendar: its pane and the window grow with
+    // it, the Close button keeps to the right edge, and the short format
+    // gives the width back.
+    auto* pane = window.Find<TScrollBox>("ScrollBox_CalendarOptionsLeft");
+    auto* close = window.Find<TBitBtn>("BitBtn3");
+    const int paneWidth = pane->Width(), windowWidth = window->Width();
+    const int closeMargin = windowWidth - close->Left();
     Choose(list("ComboBox_DateFormat"), "WindowsLong");
     EXPECT_EQ(calendar->DateFormat(), cfWindowsLong);
     EXPECT_EQ(list("ComboBox_CustomDateFormat")->Text(), FormatSettings().LongDateFormat);
     EXPECT_EQ(list("ComboBox_DateFormat")->Text(), "WindowsLong");
+    EXPECT_GE(pane->Width(), calendar->Left() * 2 + calendar->Width());
+    EXPECT_EQ(window->Width() - windowWidth, pane->Width() - paneWidth);
+    EXPECT_EQ(window->Width() - close->Left(), closeMargin);
     Choose(list("ComboBox_DateFormat"), "WindowsShort");
     EXPECT_EQ(calendar->DateFormat(), cfWindowsShort);
+    EXPECT_EQ(pane->Width(), std::max(paneWidth, calendar->Left() * 2 + calendar->Width()));
     list("ComboBox_CustomDateFormat")->SetText("DD/MM/YYYY");
     EXPECT_EQ(calendar->DateFormat(), cfCustom);
     EXPECT_EQ(list("ComboBox_DateFormat")->Text(), "Custom");
