@@ -456,10 +456,9 @@ TEST_F(EngineTest, EngineErrorsCarryCodesAndNames) {
 // another program) is refused when the table is opened, naming the table and
 // the faulty item; other tables of the database still open.
 TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
-    ONLY_IN_A_FOLDER();
     const struct {
         const char* what;
-        const char* sql; // run on the database file while no connection is open
+        const char* sql; // run by another client while the engine has no connection open
         const char* table;
         const char* index; // opened on this index
         const char* mentions;
@@ -483,28 +482,24 @@ TEST_F(EngineTest, CatalogFaultsAreReportedWhenTheTableOpens) {
         {"a listed table is not stored",
          "insert into \"cellaris$fields\" values ('Phantom', 0, 'A', 'ftInteger', 0, 0)", "Phantom",
          "", "Phantom"},
-        {"an index is not stored", "drop index \"Items$ByName\"", "Items", "ByName", "ByName"},
+        // The server keeps names in lower case.
+        {"an index is not stored",
+         TTestDatabase::OnServer() ? "drop index \"items$byname\"" : "drop index \"Items$ByName\"",
+         "Items", "ByName", "ByName"},
     };
     const String path = Data.Name();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        Db = TDatabase::Create(dir.path());
+        TTestDatabase data;
+        Db = TDatabase::Create(data.Name());
         CreateItems();
         TTableSchema other;
         other.Name = QStringLiteral("Other");
         other.Fields = {Fld("A", ftInteger)};
         Db->CreateTable(other);
         Db.reset(); // the catalog is read when the database opens
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(
-                      QDir(dir.path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(),
-                      &raw),
-                  SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
-        Db = TDatabase::Open(dir.path());
+        data.ExecAsOtherClient(QString::fromLatin1(c.sql));
+        Db = TDatabase::Open(data.Name());
         try {
             TTableCursor cursor(Db, QString::fromLatin1(c.table));
             cursor.SetIndex(QString::fromLatin1(c.index));
