@@ -587,10 +587,11 @@ void TWinControl::WndProc(TMessage& m) {
         return;
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:
-        // Offered to every child until one takes it.
-        for (TControl* c : FControls) {
-            if (auto* win = qobject_cast<TWinControl*>(c)) {
-                const TWndMethod proc = win->WindowProc; // see Perform
+        // Offered to every child until one takes it; an accelerator to the
+        // windowless ones (labels) too.
+        for (TControl* c : std::vector<TControl*>(FControls.begin(), FControls.end())) {
+            if (qobject_cast<TWinControl*>(c) || m.Msg == CM_DIALOGCHAR) {
+                const TWndMethod proc = c->WindowProc; // see Perform
                 proc(m);
                 if (m.Result != 0) return;
             }

@@ -312,6 +312,17 @@ void TWindowHost::FollowOwnerWindow() {
 bool TWindowHost::TranslateKey(QKeyEvent* e, TWinControl* control) {
     const WORD vk = VirtualKeyFromQtKey(e->key());
     QPointer<TWinControl> guard(control);
+    // Alt with a letter or digit is an accelerator: the form offers it to its
+    // controls first (a label's underlined letter focuses its FocusControl or
+    // clicks the label).
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
+        ((e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) ||
+         (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9)))
+        if (TCustomForm* form = GetParentForm(control)) {
+            const QChar accel = QChar(ushort(e->key())).toLower();
+            if (form->Perform(CM_DIALOGCHAR, accel.unicode(), 0) != 0) return true;
+            if (!guard) return true;
+        }
     // Tab, arrows, Enter and Esc belong to the dialog unless the control asks for them.
     LRESULT wantMask = 0;
     switch (vk) {

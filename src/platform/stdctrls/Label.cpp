@@ -103,8 +103,37 @@ void TCustomLabel::AdjustBounds() {
     SetBounds(x, Top(), w, h);
 }
 
+namespace {
+// Whether `caption` underlines `key` ("&Seekora" and 's'); "&&" is a plain '&'.
+bool IsAccel(QChar key, const String& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i)
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return caption[i + 1].toLower() == key.toLower();
+        }
+    return false;
+}
+} // namespace
+
 void TCustomLabel::WndProc(TMessage& m) {
     switch (m.Msg) {
+    case CM_DIALOGCHAR:
+        // A label's accelerator focuses the control it names or, naming
+        // none, clicks the label (a link that opens a window).
+        if (FShowAccelChar && Showing() && Enabled() &&
+            IsAccel(QChar(ushort(m.WParam)), Caption())) {
+            if (FFocusControl && FFocusControl->CanFocus()) {
+                FFocusControl->SetFocus();
+                m.Result = 1;
+            } else if (OnClick) {
+                m.Result = 1;
+                Click();
+            }
+        }
+        return;
     case WM_ERASEBKGND:
         if (FTransparent) {
             m.Result = 1;

@@ -574,6 +574,55 @@ TEST_F(StdCtrlsTest, LabelAutoSizeFollowsItsCaption) {
     EXPECT_EQ(label->Width(), 60);
 }
 
+// Alt with a label's underlined letter focuses the control the label names,
+// or clicks a label that names none (a link); a label out of sight, a letter
+// no label underlines and a doubled '&' do nothing.
+TEST_F(StdCtrlsTest, LabelAcceleratorsFocusTheirControlOrClickTheLink) {
+    auto* panel = Find<TPanel>(Form.get(), "Panel_Close");
+    auto* edit = new TEdit(Form.get());
+    edit->SetParent(panel);
+    edit->SetBounds(200, 8, 80, 24);
+    int opened = 0, hiddenOpened = 0, plainOpened = 0;
+    auto label = [&](TWinControl* parent, const char* caption, int left) {
+        auto* l = new TLabel(Form.get());
+        l->SetParent(parent);
+        l->SetLeft(left);
+        l->SetTop(12);
+        l->SetCaption(QString::fromLatin1(caption));
+        return l;
+    };
+    label(panel, "&Name", 10)->SetFocusControl(edit);
+    label(panel, "&Open", 60)->OnClick = [&](TObject*) { ++opened; };
+    label(panel, "&&Plain", 110)->OnClick = [&](TObject*) { ++plainOpened; };
+    auto* hidden = new TPanel(Form.get());
+    hidden->SetParent(panel);
+    hidden->SetVisible(false);
+    label(hidden, "&Hidden", 0)->OnClick = [&](TObject*) { ++hiddenOpened; };
+    auto* close = Find<TBitBtn>(Form.get(), "BitBtn_Close");
+    const struct {
+        const char* what;
+        Qt::Key key;
+        bool editFocused;
+        int opened, hiddenOpened, plainOpened;
+    } cases[] = {
+        {"Alt+O clicks the link once", Qt::Key_O, false, 1, 0, 0},
+        {"Alt+H reaches no label out of sight", Qt::Key_H, false, 1, 0, 0},
+        {"Alt+P: a doubled '&' underlines nothing", Qt::Key_P, false, 1, 0, 0},
+        {"Alt+N focuses the label's control", Qt::Key_N, true, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        close->SetFocus();
+        QTRY_VERIFY(close->Focused());
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->Focused(), c.editFocused);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(hiddenOpened, c.hiddenOpened);
+        EXPECT_EQ(plainOpened, c.plainOpened);
+    }
+}
+
 TEST_F(StdCtrlsTest, MemoAndComboFollowTheirWidgets) {
     auto* memo = Find<TMemo>(Form.get(), "Memo_Notes");
     int changes = 0;
