@@ -4,7 +4,8 @@
 # and removed when the command ends, whatever its result.
 # The command sees:
 #   CELLARIS_TEST_POSTGRES      a connection URI of an empty database "cellaris"
-#   CELLARIS_TEST_POSTGRES_CTL  a pg_ctl for that cluster ("stop", "start")
+#   CELLARIS_TEST_POSTGRES_CTL  a pg_ctl for that cluster ("stop", "start", "reload")
+#   CELLARIS_TEST_POSTGRES_DATA its data folder (pg_hba.conf)
 # The server refuses to run as root; then it runs as the system user postgres.
 # usage: with-postgres.sh command [args...]
 set -euo pipefail
@@ -55,4 +56,5 @@ fi
 
 export CELLARIS_TEST_POSTGRES="postgresql:///cellaris?host=$dir&user=cellaris"
 export CELLARIS_TEST_POSTGRES_CTL="$dir/ctl"
+export CELLARIS_TEST_POSTGRES_DATA="$dir/data"
 "$@"

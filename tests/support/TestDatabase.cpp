@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QUrl>
 #include <atomic>
@@ -105,4 +106,19 @@ void TTestDatabase::StopServer() {
 
 void TTestDatabase::StartServer() {
     Control("start");
+}
+
+void TTestDatabase::ReloadServer() {
+    Control("reload");
+}
+
+void TTestDatabase::PrependAccessRule(const String& line) {
+    const String path = qEnvironmentVariable("CELLARIS_TEST_POSTGRES_DATA") + "/pg_hba.conf";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read pg_hba.conf");
+    const QByteArray rules = file.readAll();
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write pg_hba.conf");
+    file.write(line.toUtf8() + '\n' + rules);
 }

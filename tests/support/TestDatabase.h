@@ -27,9 +27,14 @@ public:
     /// Runs SQL as another client of the same database would (its own
     /// connection), so the engine sees a change it did not make.
     void ExecAsOtherClient(const String& sql) const;
-    /// Stops or starts the server under the test (only on the server).
+    /// The schema of this test on the server (empty in a folder).
+    const String& Schema() const { return FSchema; }
+    /// Stops, starts or reloads (its configuration) the server under the test.
     static void StopServer();
     static void StartServer();
+    static void ReloadServer();
+    /// Puts a line first in the server's pg_hba.conf (who connects, and how).
+    static void PrependAccessRule(const String& line);
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;

@@ -1,4 +1,5 @@
 #include "DBCtrls.h"
+#include "DatabaseLogin.h"
 
 #include "Forms.h"
 #include "Gdi.h"
@@ -950,6 +951,8 @@ void RegisterDBCtrlsClasses() {
     RegisterSetType<TDBGridOption>();
     RegisterSetType<TNavigateBtn>();
     RegisterClasses<TDBGrid, TDBEdit, TDBMemo, TDBImage, TDBCheckBox, TDBNavigator>();
+    // A program with data-aware controls asks for a server's password on the screen.
+    if (!DBEngine::PasswordPrompt()) DBEngine::SetPasswordPrompt(AskDatabasePassword);
 }
 
 // ---- Accessibility -------------------------------------------------------------------

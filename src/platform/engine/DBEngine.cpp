@@ -262,6 +262,21 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase) {
     }
 }
 
+namespace {
+TPasswordPrompt& PasswordPromptSlot() {
+    static TPasswordPrompt prompt;
+    return prompt;
+}
+} // namespace
+
+void SetPasswordPrompt(TPasswordPrompt prompt) {
+    PasswordPromptSlot() = std::move(prompt);
+}
+
+const TPasswordPrompt& PasswordPrompt() {
+    return PasswordPromptSlot();
+}
+
 TEngineCounters& EngineCounters() {
     static TEngineCounters counters; // the user-interface thread's, as the cursors are
     return counters;

@@ -117,6 +117,14 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase);
 
 [[noreturn]] void RaiseEngineError(int code, const String& message, int sqliteCode = 0);
 
+/// Asks the user for the password of a server connection (shown without
+/// one); false when the user declines. The engine asks only when the server
+/// wants a password that libpq's password file and environment do not give,
+/// once per connection attempt, and keeps the answer nowhere.
+using TPasswordPrompt = std::function<bool(const String& connection, String& password)>;
+void SetPasswordPrompt(TPasswordPrompt prompt);
+const TPasswordPrompt& PasswordPrompt();
+
 /// What the engine asked of its databases since the process started:
 /// statements run (each run of a prepared statement, each batch of SQL text)
 /// and, on a server, the round trips to it (runs, preparations, descriptions).

@@ -274,6 +274,23 @@ public:
     explicit TPostgresBackend(const String& connection)
         : FConnection(connection), FDisplayName(WithoutPassword(connection)) {
         FConn = PQconnectdb(connection.toUtf8().constData());
+        // A server that asks for a password the password file and the
+        // environment do not give gets it from the user, once. The password
+        // goes to libpq only; it is wiped here and never stored or shown.
+        if (PQstatus(FConn) != CONNECTION_OK && PQconnectionNeedsPassword(FConn)) {
+            String typed;
+            if (const TPasswordPrompt& prompt = PasswordPrompt();
+                prompt && prompt(FDisplayName, typed)) {
+                QByteArray password = typed.toUtf8();
+                typed.fill(QLatin1Char(' '));
+                const QByteArray uri = connection.toUtf8();
+                const char* keywords[] = {"dbname", "password", nullptr};
+                const char* values[] = {uri.constData(), password.constData(), nullptr};
+                PQfinish(FConn);
+                FConn = PQconnectdbParams(keywords, values, 1);
+                password.fill('\0');
+            }
+        }
         if (PQstatus(FConn) != CONNECTION_OK) {
             const String why = ErrorText();
             const bool needsPassword = PQconnectionNeedsPassword(FConn);
@@ -283,8 +300,8 @@ public:
                 ecConnectionLost,
                 needsPassword
                     ? QStringLiteral("Cannot connect to the database server %1: it asks for a "
-                                     "password (give it in the password file ~/.pgpass or in "
-                                     "PGPASSWORD)")
+                                     "password (give it when asked, or in the password file "
+                                     "~/.pgpass or PGPASSWORD)")
                           .arg(FDisplayName)
                     : QStringLiteral("Cannot connect to the database server %1: %2")
                           .arg(FDisplayName, why));

@@ -52,16 +52,15 @@ TEST(DatabaseNameTest, AliasesComeFromTheUsersDatabasesConf) {
         {"events", true, "postgresql://alice@dbhost/events"},
         {"sales", true, "postgres:///sales?host=/run/pg"}, // aliases ignore case
         {"postgresql://bob@other/db", true, "postgresql://bob@other/db"},
-        {"notes", false, ""},         // an alias must name a server
-        {"unknown", false, ""},       // a folder name
-        {"./events", false, ""},      // a path is never an alias
+        {"notes", false, ""},    // an alias must name a server
+        {"unknown", false, ""},  // a folder name
+        {"./events", false, ""}, // a path is never an alias
         {"/data/events", false, ""},
         {"", false, ""},
     };
     for (const auto& c : cases) {
         String connection;
-        EXPECT_EQ(IsServerConnection(QString::fromLatin1(c.name), &connection), c.server)
-            << c.name;
+        EXPECT_EQ(IsServerConnection(QString::fromLatin1(c.name), &connection), c.server) << c.name;
         EXPECT_EQ(connection, QString::fromLatin1(c.connection)) << c.name;
     }
     if (saved.isNull())

@@ -85,6 +85,54 @@ TEST_F(ServerFaultTest, AServerThatCannotBeReachedIsOneErrorWithoutThePassword) 
     }
 }
 
+// A server that wants a password the password file and the environment do
+// not give: the user is asked once per attempt, a wrong or declined password
+// is one error, and no message holds the password.
+TEST_F(ServerFaultTest, AServerThatAsksForAPasswordAsksTheUserOnce) {
+    Data.ExecAsOtherClient(
+        QStringLiteral("CREATE ROLE login_test LOGIN PASSWORD 'right-pw'; GRANT USAGE ON SCHEMA "
+                       "%1 TO login_test; GRANT ALL ON ALL TABLES IN SCHEMA %1 TO login_test")
+            .arg(Data.Schema()));
+    TTestDatabase::PrependAccessRule(QStringLiteral("local all login_test scram-sha-256"));
+    TTestDatabase::ReloadServer();
+    const String uri =
+        String(Data.Name())
+            .replace(QStringLiteral("user=cellaris"), QStringLiteral("user=login_test"));
+    auto forget = qScopeGuard([] { SetPasswordPrompt(nullptr); });
+    const struct {
+        const char* what;
+        bool answers;
+        const char* password;
+        int code; // 0: the table opens
+        const char* mentions;
+    } cases[] = {
+        {"the user declines", false, "", ecConnectionLost, "asks for a password"},
+        {"a wrong password", true, "wrong-pw", ecConnectionLost, "password authentication failed"},
+        {"the right password", true, "right-pw", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        String shown;
+        SetPasswordPrompt([&](const String& connection, String& password) {
+            ++asked;
+            shown = connection;
+            password = QString::fromLatin1(c.password);
+            return c.answers;
+        });
+        TTable t(nullptr);
+        String message;
+        EXPECT_EQ(CodeOf([&] { Open(t, uri); }, &message), c.code);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(shown.contains(QStringLiteral("login_test"))) << shown.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.mentions))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("-pw"))) << message.toStdString();
+        EXPECT_EQ(t.Active(), c.code == 0);
+        if (t.Active())
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Opening"));
+    }
+}
+
 TEST_F(ServerFaultTest, AnEditWhoseServerStopsKeepsItsValuesAndPostsOnceTheServerIsBack) {
     Table.Edit();
     Table.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Gala"));
