@@ -12,8 +12,8 @@
 // The ratios are printed at the end.
 
 #include "BenchReport.h"
-#include "CountedLoop.h"
 #include "DBTables.h"
+#include "DatasetActions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -447,24 +447,9 @@ void BM_Bare_Insert(benchmark::State& state) {
 
 // ---- The dataset layer --------------------------------------------------------
 
-// A data link that asks for a grid's window of records.
-class TWindowLink : public TDataLink {
-public:
-    TWindowLink() { SetBufferCount(kPage); }
-};
-
 // A TTable over the bench table, in name order, with a 20-record window.
-struct TableView {
-    TTable table{nullptr};
-    TDataSource source{nullptr};
-    TWindowLink link;
-    explicit TableView(Fixture& f) {
-        table.SetDatabaseName(f.dir->path());
-        table.SetTableName(QStringLiteral("Bench"));
-        table.SetIndexName(QStringLiteral("ByName"));
-        source.SetDataSet(&table);
-        link.SetDataSource(&source);
-    }
+struct TableView : BenchActions::TableView {
+    explicit TableView(Fixture& f) : BenchActions::TableView(f.dir->path()) {}
 };
 
 void BM_Table_Open(benchmark::State& state) {
@@ -481,53 +466,28 @@ void BM_Table_FindNearest(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     TableView v(f);
     v.table.Open();
-    size_t i = 0;
-    TCountedLoop counted(state);
-    for (auto _ : state)
-        v.table.FindNearest({f.probes[i++ % f.probes.size()]});
+    BenchActions::FindNearest(state, v.table, f.probes);
 }
 
-// Next, twenty times: through one window's worth of records.
 void BM_Table_NextPage(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     TableView v(f);
     v.table.Open();
-    v.table.FindNearest({f.probes[0]});
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        for (int k = 0; k < kPage; ++k)
-            v.table.Next();
-        if (v.table.Eof()) v.table.First();
-    }
+    BenchActions::NextPage(state, v.table, f.probes[0]);
 }
 
 void BM_Table_EditPost(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     TableView v(f);
     v.table.Open();
-    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
-    v.table.FindNearest({f.probes[0]});
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        v.table.Edit();
-        amount->SetAsFloat(amount->AsFloat() + 1);
-        v.table.Post();
-    }
+    BenchActions::EditPost(state, v.table, f.probes[0]);
 }
 
 void BM_Table_AppendPost(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     TableView v(f);
     v.table.Open();
-    TField* name = v.table.FieldByName(QStringLiteral("Name"));
-    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        v.table.Append();
-        name->SetAsString(QStringLiteral("zz%1").arg(f.inserted++));
-        amount->SetAsFloat(1.5);
-        v.table.Post();
-    }
+    BenchActions::AppendPost(state, v.table, f.inserted);
 }
 
 #define SIZES Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)

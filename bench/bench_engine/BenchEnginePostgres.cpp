@@ -8,8 +8,8 @@
 // cost, from the engine's counters.
 
 #include "BenchReport.h"
-#include "CountedLoop.h"
 #include "DBTables.h"
+#include "DatasetActions.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -133,71 +133,32 @@ void BM_PgBare_Insert(benchmark::State& state) {
 
 // ---- The dataset layer ----------------------------------------------------------
 
-class TWindowLink : public TDataLink {
-public:
-    TWindowLink() { SetBufferCount(kPage); }
-};
-
-struct TableView {
-    TTable table{nullptr};
-    TDataSource source{nullptr};
-    TWindowLink link;
-    TableView() {
-        table.SetDatabaseName(Uri());
-        table.SetTableName(QStringLiteral("Bench"));
-        table.SetIndexName(QStringLiteral("ByName"));
-        source.SetDataSet(&table);
-        link.SetDataSource(&source);
-        table.Open();
-    }
+struct TableView : BenchActions::TableView {
+    TableView() : BenchActions::TableView(Uri()) { table.Open(); }
 };
 
 void BM_PgTable_FindNearest(benchmark::State& state) {
     Fixture& f = Data();
     TableView v;
-    size_t i = 0;
-    TCountedLoop counted(state);
-    for (auto _ : state)
-        v.table.FindNearest({f.probes[i++ % f.probes.size()]});
+    BenchActions::FindNearest(state, v.table, f.probes);
 }
 
 void BM_PgTable_NextPage(benchmark::State& state) {
     Fixture& f = Data();
     TableView v;
-    v.table.FindNearest({f.probes[0]});
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        for (int k = 0; k < kPage; ++k)
-            v.table.Next();
-        if (v.table.Eof()) v.table.First();
-    }
+    BenchActions::NextPage(state, v.table, f.probes[0]);
 }
 
 void BM_PgTable_EditPost(benchmark::State& state) {
     Fixture& f = Data();
     TableView v;
-    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
-    v.table.FindNearest({f.probes[0]});
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        v.table.Edit();
-        amount->SetAsFloat(amount->AsFloat() + 1);
-        v.table.Post();
-    }
+    BenchActions::EditPost(state, v.table, f.probes[0]);
 }
 
 void BM_PgTable_AppendPost(benchmark::State& state) {
     Fixture& f = Data();
     TableView v;
-    TField* name = v.table.FieldByName(QStringLiteral("Name"));
-    TField* amount = v.table.FieldByName(QStringLiteral("Amount"));
-    TCountedLoop counted(state);
-    for (auto _ : state) {
-        v.table.Append();
-        name->SetAsString(QStringLiteral("zz%1").arg(f.inserted++));
-        amount->SetAsFloat(1.5);
-        v.table.Post();
-    }
+    BenchActions::AppendPost(state, v.table, f.inserted);
 }
 
 #define US Unit(benchmark::kMicrosecond)
