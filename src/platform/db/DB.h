@@ -530,7 +530,7 @@ protected:
     void FillWindowAround(const DBEngine::TEngineRecord& center, int index);
     /// As FillWindowAround, or around the nearest visible record when `record`
     /// is gone, filtered out or out of range.
-    void PositionNear(const DBEngine::TEngineRecord& record, int index);
+    void PositionNear(const DBEngine::TEngineRecord& record, int index, bool justWritten = false);
     void ClearWindow();
     /// Re-reads the data from the engine (a query runs again).
     virtual void InternalRefresh() {}

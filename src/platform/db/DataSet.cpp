@@ -493,8 +493,14 @@ void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
     UpdateCursorPos();
 }
 
-void TDataSet::PositionNear(const TEngineRecord& record, int index) {
+void TDataSet::PositionNear(const TEngineRecord& record, int index, bool justWritten) {
     TReadTransaction rt(FCursor->Database());
+    // A record this dataset has just written is the stored one: when the
+    // cursor shows it, it needs no reading back.
+    if (justWritten && FCursor->Shows(record)) {
+        FillWindowAround(record, index);
+        return;
+    }
     TEngineRecord visible;
     if (FCursor->FetchBookmark(record.Bookmark, visible)) {
         FillWindowAround(visible, index);

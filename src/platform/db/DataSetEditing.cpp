@@ -139,7 +139,7 @@ void TDataSet::Post() {
     if (!inserting && FCursor->KeepsPlace(FEditOriginal.Rec, stored))
         CalculateFields(b);
     else
-        PositionNear(stored, FActiveRecord);
+        PositionNear(stored, FActiveRecord, true);
     DataEvent(deDataSetChange, 0);
     AfterPost(this);
 }

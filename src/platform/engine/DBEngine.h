@@ -338,6 +338,10 @@ public:
     virtual void SetTextPrefilter(const TTextPrefilter* prefilter) {}
     /// Forgets rows read ahead, so the next fetch sees what other users did.
     virtual void DropReadAhead() {}
+    /// Whether a record as stored is one this cursor shows (inside its range,
+    /// accepted by its filters), judged without reading; false when only a
+    /// read can tell.
+    virtual bool Shows(const TEngineRecord& record) const { return false; }
 
     /// Record filters with callbacks: lower priorities run first; a filter
     /// takes part only while active.
@@ -421,6 +425,9 @@ public:
     bool CanModify() const override { return !FReadOnly; }
     void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
+    bool Shows(const TEngineRecord& record) const override {
+        return InRange(record) && Accepts(record);
+    }
     void DropReadAhead() override {
         for (TReadAhead& a : FAhead)
             a = TReadAhead();
