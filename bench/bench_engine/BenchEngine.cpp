@@ -60,14 +60,7 @@ Fixture& Data(qint64 rows) {
     if (f.db) return f;
     f.dir = std::make_unique<QTemporaryDir>();
     f.db = TDatabase::Create(f.dir->path());
-    TTableSchema s;
-    s.Name = QStringLiteral("Bench");
-    s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
-                {QStringLiteral("Name"), ftString, 20, false},
-                {QStringLiteral("Amount"), ftCurrency, 0, false}};
-    s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false},
-                 {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, false}};
-    f.db->CreateTable(s);
+    f.db->CreateTable(BenchActions::BenchSchema());
     TWriteTransaction tx(f.db.get());
     TStatement ins(f.db.get(), QStringLiteral("INSERT INTO Bench (Name, Amount) VALUES (?, ?)"),
                    QStringLiteral("fill"));

@@ -43,14 +43,7 @@ Fixture& Data() {
     f.db = TDatabase::Create(Uri());
     if (!f.db->FindTable(QStringLiteral("Bench")).isEmpty())
         f.db->DeleteTable(QStringLiteral("Bench"));
-    TTableSchema s;
-    s.Name = QStringLiteral("Bench");
-    s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
-                {QStringLiteral("Name"), ftString, 20, false},
-                {QStringLiteral("Amount"), ftCurrency, 0, false}};
-    s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false},
-                 {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, false}};
-    f.db->CreateTable(s);
+    f.db->CreateTable(BenchActions::BenchSchema());
     // The rows are made by the server itself: a million inserts from here would take minutes.
     f.db->Exec(
         QStringLiteral("INSERT INTO bench (name, amount) SELECT 'name' || "

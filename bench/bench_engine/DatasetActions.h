@@ -14,6 +14,20 @@ namespace BenchActions {
 
 constexpr int kWindow = 20; // rows a grid shows
 
+// Bench(Id auto-increment primary, Name string 20, Amount currency) with the
+// non-unique index ByName on Name.
+inline DBEngine::TTableSchema BenchSchema() {
+    using namespace DBEngine;
+    TTableSchema s;
+    s.Name = QStringLiteral("Bench");
+    s.Fields = {{QStringLiteral("Id"), ftAutoInc, 0, false},
+                {QStringLiteral("Name"), ftString, 20, false},
+                {QStringLiteral("Amount"), ftCurrency, 0, false}};
+    s.Indexes = {{QString(), {QStringLiteral("Id")}, true, true, false},
+                 {QStringLiteral("ByName"), {QStringLiteral("Name")}, false, false, false}};
+    return s;
+}
+
 // A data link that asks for a grid's window of records.
 class TWindowLink : public TDataLink {
 public:

@@ -65,8 +65,6 @@ public:
     /// Statements that create a table's index on the given key columns.
     virtual QStringList CreateIndexSql(const TTableSchema& schema,
                                        const TIndexDesc& index) const = 0;
-    /// Statements run after CREATE TABLE, before the indexes.
-    virtual QStringList AfterCreateTableSql(const TTableSchema& schema) const = 0;
     /// Whether a case-insensitive index compares a field of this type without case.
     virtual bool FoldsCase(TFieldType type) const = 0;
     /// The row identity of a table's rows in a statement over it.
@@ -96,8 +94,6 @@ public:
     virtual String AfterExplicitKeySql(const TTableSchema& schema) const = 0;
 
     // ---- The stored tables ----
-    /// Whether the database holds the engine's catalog tables.
-    virtual bool HasCatalog() = 0;
     /// The columns of a stored table, and whether a name is a "table", an "index" or neither.
     virtual QStringList StoredColumns(const String& table) = 0;
     virtual String ObjectType(const String& name) = 0;

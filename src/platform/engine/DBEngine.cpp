@@ -460,7 +460,7 @@ TDatabasePtr TDatabase::Create(const String& name) {
         if (TDatabasePtr db = it->second.lock()) {
             if (!db->Exists()) {
                 db->Connect(true);
-            } else if (!db->FBackend->HasCatalog()) {
+            } else if (!db->HasCatalog()) {
                 db->EnsureMetadata();
                 db->LoadSchema();
             }
@@ -491,7 +491,7 @@ void TDatabase::Connect(bool create) {
         FStatements.clear();
         FBackend.reset();
     });
-    if (create && !FBackend->HasCatalog()) EnsureMetadata();
+    if (create && !HasCatalog()) EnsureMetadata();
     LoadSchema();
     dropOnFailure.dismiss();
 }
@@ -527,6 +527,11 @@ TStatement& TDatabase::Cached(const String& sql, const String& context) {
     return *slot;
 }
 
+bool TDatabase::HasCatalog() const {
+    return FBackend->ObjectType(QString::fromLatin1(kFieldsTable)) == QLatin1String("table") &&
+           FBackend->ObjectType(QString::fromLatin1(kIndexesTable)) == QLatin1String("table");
+}
+
 void TDatabase::EnsureMetadata() {
     Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(tbl TEXT NOT NULL, no INTEGER NOT NULL, "
                         "name TEXT NOT NULL, "
@@ -546,7 +551,8 @@ void TDatabase::EnsureMetadata() {
 void TDatabase::LoadSchema() {
     FSchemas.clear();
     FSchemaErrors.clear();
-    if (!FBackend->HasCatalog()) return;
+    // A database without the catalog (an empty file, say) has no tables.
+    if (!HasCatalog()) return;
     const QMetaEnum types = QMetaEnum::fromType<TFieldType>();
     {
         TStatement st(
@@ -728,8 +734,6 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
     Exec(QStringLiteral("CREATE TABLE %1 (%2)")
              .arg(FBackend->Ident(schema.Name), columns.join(QStringLiteral(", "))),
          QStringLiteral("Create table %1").arg(schema.Name));
-    for (const String& sql : FBackend->AfterCreateTableSql(schema))
-        Exec(sql, QStringLiteral("Create table %1").arg(schema.Name));
     for (const TIndexDesc& ix : schema.Indexes)
         for (const String& sql : FBackend->CreateIndexSql(schema, ix))
             Exec(sql, QStringLiteral("Create index %1 of table %2").arg(ix.Name, schema.Name));

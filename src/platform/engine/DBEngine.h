@@ -234,6 +234,7 @@ private:
     void LoadSchema();
     void ValidateSchemas();
     void EnsureMetadata();
+    bool HasCatalog() const; // the engine's catalog tables are stored
 
     String FKey; // the directory or the full connection text
     String FDirectory;

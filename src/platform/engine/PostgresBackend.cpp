@@ -272,7 +272,7 @@ private:
 class TPostgresBackend : public TBackend {
 public:
     explicit TPostgresBackend(const String& connection)
-        : FConnection(connection), FDisplayName(WithoutPassword(connection)) {
+        : FDisplayName(WithoutPassword(connection)) {
         FConn = PQconnectdb(connection.toUtf8().constData());
         // A server that asks for a password the password file and the
         // environment do not give gets it from the user, once. The password
@@ -550,8 +550,6 @@ public:
         return QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     }
 
-    QStringList AfterCreateTableSql(const TTableSchema&) const override { return {}; }
-
     QStringList CreateIndexSql(const TTableSchema& schema, const TIndexDesc& ix) const override {
         if (ix.Primary && IntegerPrimaryKey(schema)) return {};
         QStringList cols;
@@ -635,18 +633,6 @@ public:
         return QStringLiteral("SELECT setval(%1, GREATEST(?::bigint, "
                               "COALESCE(pg_sequence_last_value(%1), 0), 1))")
             .arg(Sequence(schema));
-    }
-
-    bool HasCatalog() override {
-        TPostgresStatement st(this,
-                              QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class WHERE "
-                                             "relnamespace = current_schema()::regnamespace AND "
-                                             "relkind = 'r' AND relname IN (?, ?)"),
-                              FDisplayName);
-        st.Bind(1, QStringLiteral("cellaris$fields"));
-        st.Bind(2, QStringLiteral("cellaris$indexes"));
-        st.Step();
-        return st.Column(0).toLongLong() == 2;
     }
 
     QStringList StoredColumns(const String& table) override {
@@ -760,7 +746,6 @@ private:
                  Literal(schema.PrimaryIndex()->Fields[0].toLower()));
     }
 
-    String FConnection;
     String FDisplayName;
     PGconn* FConn = nullptr;
     quint64 FGeneration = 0;

@@ -261,7 +261,6 @@ public:
     }
 
     String RowIdDefinition(const TTableSchema&) const override { return {}; }
-    QStringList AfterCreateTableSql(const TTableSchema&) const override { return {}; }
 
     QStringList CreateIndexSql(const TTableSchema& schema, const TIndexDesc& ix) const override {
         if (ix.Primary && IntegerPrimaryKey(schema)) return {};
@@ -317,18 +316,6 @@ public:
 
     String InsertRowIdValue(const TTableSchema&) const override { return QStringLiteral("?"); }
     String AfterExplicitKeySql(const TTableSchema&) const override { return {}; }
-
-    bool HasCatalog() override {
-        // A database without the catalog (an empty file, say) has no tables.
-        TSqliteStatement st(FHandle,
-                            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
-                                           "'table' AND name IN (?, ?)"),
-                            FDirectory);
-        st.Bind(1, QStringLiteral("cellaris$fields"));
-        st.Bind(2, QStringLiteral("cellaris$indexes"));
-        st.Step();
-        return st.Column(0).toLongLong() == 2;
-    }
 
     QStringList StoredColumns(const String& table) override {
         if (!FColumns)

@@ -119,13 +119,7 @@ class AccessibleGridTest : public AccessibleTest {
 protected:
     void SetUp() override {
         AccessibleTest::SetUp();
-        Grid = new TDBGrid(Form);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, 700, 200);
-        Grid->SetDataSource(Source);
-        ShowForm();
-        Grid->SetFocus();
-        QTRY_VERIFY(Grid->Focused());
+        ShowFocusedGrid(Grid);
         Table = Of(Grid)->tableInterface();
         ASSERT_NE(Table, nullptr);
     }

@@ -18,13 +18,7 @@ class DBGridTest : public DBFormTest {
 protected:
     void SetUp() override {
         DBFormTest::SetUp();
-        Grid = new TDBGrid(Form);
-        Grid->SetParent(Form);
-        Grid->SetBounds(0, 0, 700, 200);
-        Grid->SetDataSource(Source);
-        ShowForm();
-        Grid->SetFocus();
-        QTRY_VERIFY(Grid->Focused());
+        ShowFocusedGrid(Grid);
     }
 
     int Page() { return Grid->DataLink()->BufferCount(); }

@@ -94,6 +94,16 @@ void DBFormTest::ShowForm() {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
 }
 
+void DBFormTest::ShowFocusedGrid(TDBGrid*& grid) {
+    grid = new TDBGrid(Form);
+    grid->SetParent(Form);
+    grid->SetBounds(0, 0, 700, 200);
+    grid->SetDataSource(Source);
+    ShowForm();
+    grid->SetFocus();
+    QTRY_VERIFY(grid->Focused());
+}
+
 void DBFormTest::Key(Qt::Key key, Qt::KeyboardModifiers mods) {
     QTest::keyClick(QApplication::focusWidget(), key, mods);
 }

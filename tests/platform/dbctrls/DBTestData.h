@@ -4,6 +4,7 @@
 // source over it.
 
 #include "DBCtrls.h"
+#include "DBGrids.h"
 #include "DBTables.h"
 #include "Forms.h"
 
@@ -36,6 +37,8 @@ protected:
     void TearDown() override;
     // Shows the form and waits until it is the active window.
     void ShowForm();
+    // Puts a 700x200 data grid over the items on the form, shows it and gives it the focus.
+    void ShowFocusedGrid(TDBGrid*& grid);
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void Type(const char* text);
     int CurrentId() const;
