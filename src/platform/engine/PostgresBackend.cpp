@@ -691,7 +691,8 @@ public:
     }
 
 private:
-    String ErrorText() const { return QString::fromUtf8(PQerrorMessage(FConn)).trimmed(); }
+    // libpq breaks its messages into lines with tabs: a message box shows one line.
+    String ErrorText() const { return QString::fromUtf8(PQerrorMessage(FConn)).simplified(); }
 
     void SetUpSession() {
         ++FGeneration;
