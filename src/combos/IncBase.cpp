@@ -199,6 +199,45 @@ bool TCustomIncCombo::PrefixMatch(const String& s, const String& candidate, bool
 void TCustomIncCombo::FindItem(bool) {
 }
 
+// ---- Contains and word-start matching ---------------------------------------------
+
+void TCustomIncCombo::SetMatchMode(TMatchMode value) {
+    if (value == FMatchMode) return;
+    EndFiltering();
+    FMatchMode = value;
+}
+
+void TCustomIncCombo::SetIgnoreAccents(bool value) {
+    if (value == FIgnoreAccents) return;
+    EndFiltering();
+    FIgnoreAccents = value;
+}
+
+TTextMatch TCustomIncCombo::MatchRule() const {
+    switch (FMatchMode) {
+    case mmContains:
+        return TTextMatch::Contains;
+    case mmWordStart:
+        return TTextMatch::WordStart;
+    default:
+        return TTextMatch::Prefix;
+    }
+}
+
+TTextSpan TCustomIncCombo::MatchIn(const String& candidate) const {
+    return FindTextMatch(candidate, FSearchText, MatchRule(), FIgnoreAccents);
+}
+
+void TCustomIncCombo::ChooseMatch() {
+    FFiltering = false;
+}
+
+void TCustomIncCombo::EndFiltering() {
+    if (!FFiltering) return;
+    FFiltering = false;
+    if (DroppedDown()) CloseUp();
+}
+
 bool TCustomIncCombo::ShowMatch() {
     if (!PrefixMatch(FSearchText, FMatchText, false)) return false;
     const int len = PrefixLength(FSearchText, FMatchText);
@@ -258,6 +297,7 @@ void TCustomIncCombo::Change() {
 }
 
 void TCustomIncCombo::Undo() {
+    EndFiltering();
     SetText(FEntryText);
     FModified = false;
     SelectAll();
@@ -361,6 +401,8 @@ void TCustomIncCombo::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TCustomIncCombo::KeyPress(QChar& key) {
+    // Enter takes the match selected in the drop-down of a search.
+    if (key.unicode() == 13 && FFiltering && DroppedDown() && CanModify()) ChooseMatch();
     TCustomButtonEdit::KeyPress(key);
     const ushort k = key.unicode();
     // Every printable character searches, not only the 8-bit ones.
@@ -373,6 +415,10 @@ void TCustomIncCombo::SearchCycle(QChar& key) {
         return;
     }
     if (!FSyncEnabled) return;
+    if (FMatchMode != mmPrefix && CanFilter()) {
+        FilterCycle(key);
+        return;
+    }
     const bool backspace = key.unicode() == 8;
     if (backspace) {
         if (FStyle == csIncSearchEdit) return;
@@ -431,6 +477,61 @@ void TCustomIncCombo::SearchCycle(QChar& key) {
         } else if (ParentIsGrid()) {
             NotifyChange();
         }
+    });
+}
+
+// A keystroke in contains or word-start mode edits the text as in a plain
+// edit; the new text is searched, and the drop-down lists what matches.
+// Nothing completes the text: the user chooses a match with the arrows and
+// Enter, or the mouse. In csIncSearch a keystroke that leaves nothing to
+// choose is dropped, as in prefix mode.
+void TCustomIncCombo::FilterCycle(QChar& key) {
+    const bool backspace = key.unicode() == 8;
+    int start = SelStart(), cut = SelLength();
+    if (backspace && cut == 0) {
+        if (start == 0) {
+            key = QChar();
+            return;
+        }
+        --start;
+        cut = 1;
+    }
+    WithoutSync([&] {
+        String search = Text();
+        search.remove(start, cut);
+        if (!backspace) {
+            QChar typed = key;
+            if (CharCase() == ecUpperCase) typed = typed.toUpper();
+            if (CharCase() == ecLowerCase) typed = typed.toLower();
+            search.insert(start, typed);
+        }
+        if (MaxLength() != 0 && search.size() > MaxLength()) {
+            key = QChar();
+            return;
+        }
+        const String previous = FSearchText;
+        const bool wasFiltering = FFiltering;
+        FSearchText = search;
+        FFiltering = !search.isEmpty();
+        FindItem(true);
+        if (FFiltering && FMatchText.isEmpty() && FStyle == csIncSearch) {
+            // Nothing matches: the key is dropped and the last search stays.
+            FSearchText = previous;
+            FFiltering = wasFiltering;
+            FindItem(true);
+            key = QChar();
+            return;
+        }
+        key = QChar();
+        SetText(search);
+        const int caret = backspace ? start : start + 1;
+        Perform(EM_SETSEL, WPARAM(caret), LPARAM(caret));
+        FFound = !FFiltering && (FCanBeBlank || FStyle == csIncSearchEdit);
+        if (FFiltering && !FMatchText.isEmpty())
+            DropDown(dsChanged);
+        else if (DroppedDown())
+            CloseUp();
+        if (FStyle == csIncSearchEdit || FFound) NotifyChange();
     });
 }
 

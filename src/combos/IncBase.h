@@ -6,6 +6,7 @@
 
 #include "ButtonEdit.h"
 #include "Forms.h"
+#include "TextMatch.h"
 
 #include <memory>
 
@@ -23,6 +24,8 @@ enum TDropDownAlignVertically { daTop, daBottom };
 Q_ENUM_NS(TDropDownAlignVertically)
 enum TDropDownState { dsChanged, dsFocused, dsUser };
 Q_ENUM_NS(TDropDownState)
+enum TMatchMode { mmPrefix, mmContains, mmWordStart };
+Q_ENUM_NS(TMatchMode)
 } // namespace IncBase
 using namespace IncBase;
 
@@ -163,6 +166,14 @@ public:
     virtual TDropDownOptions* GetDropDownOptions();
     virtual bool HasDropDown();
     virtual bool CanModify();
+    /// Takes the match selected in the drop-down as the combo's item and ends
+    /// the search (contains and word-start modes).
+    virtual void ChooseMatch();
+    /// Ends a contains or word-start search without choosing.
+    virtual void EndFiltering();
+    /// Whether the combo can list the matches of a contains or word-start
+    /// search; when it cannot, typing completes by prefix.
+    virtual bool CanFilter() { return true; }
 
     // ---- Properties (published by the concrete combos).
     TAutoDropDown AutoDropDown() const { return FAutoDropDown; }
@@ -173,6 +184,18 @@ public:
     void SetShowComboButton(TShowComboButton value);
     TComboStyle Style() const { return FStyle; }
     void SetStyle(TComboStyle value) { FStyle = value; }
+    TMatchMode MatchMode() const { return FMatchMode; }
+    void SetMatchMode(TMatchMode value);
+    bool IgnoreAccents() const { return FIgnoreAccents; }
+    void SetIgnoreAccents(bool value);
+
+    /// The rule typed text is matched by.
+    TTextMatch MatchRule() const;
+    /// Where typed text matches `candidate` under MatchMode and IgnoreAccents.
+    TTextSpan MatchIn(const String& candidate) const;
+    /// In contains or word-start mode, the user is typing a search: the edit
+    /// keeps the typed text and the drop-down lists the matches.
+    bool Filtering() const { return FFiltering; }
 
     /// Fires before the drop-down opens, with the reason.
     TDropDownEvent OnDropDown;
@@ -229,13 +252,18 @@ protected:
     String FLastChangeText;
     String FLastInternalText;
 
+    bool FFiltering = false;
+
 private:
     void SearchCycle(QChar& key);
+    void FilterCycle(QChar& key);
 
     TAutoDropDown FAutoDropDown = adNever;
     bool FCanBeBlank = false;
     TShowComboButton FShowComboButton = scAlways;
     TComboStyle FStyle = csIncSearch;
+    TMatchMode FMatchMode = mmPrefix;
+    bool FIgnoreAccents = false;
 };
 
 void RegisterIncBaseClasses();

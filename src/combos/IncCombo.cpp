@@ -49,16 +49,9 @@ void TDropDownList::CreateWnd() {
 }
 
 void TDropDownList::ChooseSelected() {
-    const int index = ItemIndex();
-    if (index < 0) return;
-    TCustomIncListBoxCombo* combo = FCombo;
-    combo->WithoutSync([&] {
-        combo->FFound = true;
-        combo->SetText(Items()->Get(index));
-        combo->FValue = combo->ItemValue(index);
-        combo->NotifyChange();
-    });
-    combo->SelectAll();
+    const int row = ItemIndex();
+    if (row < 0) return;
+    FCombo->ChooseItem(this == FCombo->MatchList() ? FCombo->MatchItem(row) : row);
 }
 
 void TDropDownList::WndProc(TMessage& m) {
@@ -78,6 +71,30 @@ void TDropDownList::WndProc(TMessage& m) {
         break;
     }
     TCustomListBox::WndProc(m);
+}
+
+// ---- TMatchFinder -----------------------------------------------------------------
+
+void TMatchFinder::Find(const QStringList& items, unsigned revision, const String& pattern,
+                        TTextMatch how, bool ignoreAccents) {
+    if (!FBuilt || revision != FRevision || ignoreAccents != FIgnoreAccents) {
+        FFolded.clear();
+        FFolded.reserve(size_t(items.size()));
+        for (const String& item : items)
+            FFolded.push_back(FoldText(item, ignoreAccents));
+        FRevision = revision;
+        FIgnoreAccents = ignoreAccents;
+        FBuilt = true;
+    }
+    FMatches.clear();
+    FSpans.clear();
+    const String folded = FoldedKey(pattern, ignoreAccents);
+    for (size_t i = 0; i < FFolded.size(); ++i) {
+        const TTextSpan span = FindTextMatch(FFolded[i], folded, how);
+        if (!span.Found()) continue;
+        FMatches.push_back(int(i));
+        FSpans.push_back(span);
+    }
 }
 
 // ---- TPrefixIndex -----------------------------------------------------------------
@@ -201,6 +218,8 @@ TCustomIncListBoxCombo::TCustomIncListBoxCombo(TComponent* AOwner)
 TCustomIncListBoxCombo::~TCustomIncListBoxCombo() {
     FValues.reset();
     FDropDownOptions.reset();
+    delete FMatchList;
+    FMatchList = nullptr;
     delete FDropDownList;
     FDropDownList = nullptr;
 }
@@ -316,7 +335,80 @@ int TCustomIncListBoxCombo::EntryIndex(const TStrings* list, const String& value
     return list->IndexOf(value);
 }
 
+int TCustomIncListBoxCombo::MatchItem(int row) const {
+    const std::vector<int>& items = FMatches.Items();
+    return row >= 0 && size_t(row) < items.size() ? items[size_t(row)] : -1;
+}
+
+// The match list is filled with the matching items, the first selected; the
+// match text is the first match's text, empty when nothing matches.
+void TCustomIncListBoxCombo::FilterItems() {
+    if (!FMatchList) {
+        FMatchList = new TDropDownList(this, this);
+        FMatchList->SetParent(this);
+        FMatchList->SetItemEmphasis([this](int row) {
+            const auto& spans = FMatches.Spans();
+            return row >= 0 && size_t(row) < spans.size() ? spans[size_t(row)] : TTextSpan{};
+        });
+    }
+    TListBoxStrings* all = FDropDownList->ListBoxStrings();
+    FMatches.Find(all->Strings(), all->Revision(), FSearchText, MatchRule(), IgnoreAccents());
+    TStrings* shown = FMatchList->Items();
+    shown->BeginUpdate();
+    shown->Clear();
+    for (int item : FMatches.Items())
+        shown->Add(all->Get(item));
+    shown->EndUpdate();
+    FMatchText.clear();
+    if (FMatches.Items().empty()) return;
+    FBestIndex = FMatches.Items().front();
+    FMatchText = all->Get(FBestIndex);
+    FMatchList->SetItemIndex(0);
+    FMatchList->SetTopIndex(0);
+    if (FMatchList->Visible()) {
+        // An open list follows the matches in height too.
+        FRowCount =
+            std::clamp(int(FMatches.Items().size()), 1, std::max(1, FDropDownOptions->MaxRows()));
+        FMatchList->SetHeight(FMatchList->ItemHeight() * FRowCount + 4);
+    }
+}
+
+void TCustomIncListBoxCombo::ChooseItem(int index) {
+    if (index < 0 || index >= Items()->Count()) return;
+    FFiltering = false;
+    WithoutSync([&] {
+        FFound = true;
+        FDropDownList->SetItemIndex(index);
+        SetText(Items()->Get(index));
+        FValue = ItemValue(index);
+        NotifyChange();
+    });
+    SelectAll();
+}
+
+void TCustomIncListBoxCombo::ChooseMatch() {
+    if (FMatchList) ChooseItem(MatchItem(FMatchList->ItemIndex()));
+    TCustomIncCombo::ChooseMatch();
+}
+
+void TCustomIncListBoxCombo::EndFiltering() {
+    TCustomIncCombo::EndFiltering();
+    if (FMatchList && FMatchList->Visible()) FMatchList->SetVisible(false);
+}
+
+void TCustomIncListBoxCombo::LeaveSearch() {
+    if (!Filtering()) return;
+    if (Style() == csIncSearch && FMatchList && FMatchList->ItemIndex() >= 0)
+        ChooseMatch();
+    else
+        EndFiltering();
+}
+
 void TCustomIncListBoxCombo::FindItem(bool force) {
+    if (Filtering()) {
+        FilterItems();
+        return;
+    }
     TStrings* items = Items();
     if (!items || items->Count() == 0) return;
     FIndex.Update(FDropDownList->ListBoxStrings()->Strings(),
@@ -397,6 +489,8 @@ void TCustomIncListBoxCombo::Undo() {
 }
 
 TWinControl* TCustomIncListBoxCombo::GetDropDownControl() {
+    // The match list while a search lists matches, and until it closes.
+    if (FMatchList && (Filtering() || FMatchList->Visible())) return FMatchList;
     return FDropDownList;
 }
 
@@ -405,20 +499,28 @@ TDropDownOptions* TCustomIncListBoxCombo::GetDropDownOptions() {
 }
 
 void TCustomIncListBoxCombo::ShowDropDown(TDropDownState state) {
-    if (!FDropDownList || FDropDownList->Visible()) return;
+    auto* list = static_cast<TDropDownList*>(GetDropDownControl());
+    if (!list || list->Visible()) return;
     FDropDownOptions->ApplyToDropDown();
-    const int count = Items()->Count();
+    const int count = list->Items()->Count();
     const int maxRows = FDropDownOptions->MaxRows();
     FRowCount = maxRows == 0 ? 1 : std::min(count, maxRows);
-    const int itemHeight = FDropDownList->ItemHeight();
-    FDropDownList->SetHeight(FRowCount > 0 ? itemHeight * FRowCount + 4 : itemHeight + 4);
-    SyncWithText(true);
+    const int itemHeight = list->ItemHeight();
+    list->SetHeight(FRowCount > 0 ? itemHeight * FRowCount + 4 : itemHeight + 4);
+    // A search's matches stay as they are; the full list shows the item of
+    // the text.
+    if (!Filtering()) SyncWithText(true);
     TCustomIncCombo::ShowDropDown(state);
 }
 
 void TCustomIncListBoxCombo::KeyDown(WORD& key, TShiftState shift) {
     TCustomIncCombo::KeyDown(key, shift);
     if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
+    if (Filtering()) {
+        MoveInMatches(key);
+        key = 0;
+        return;
+    }
     TStrings* items = Items();
     if (!items || items->Count() == 0) return;
     if (!DroppedDown()) {
@@ -453,6 +555,34 @@ void TCustomIncListBoxCombo::KeyDown(WORD& key, TShiftState shift) {
     key = 0;
 }
 
+// The arrows move the selection among the matches; the text stays as typed
+// until Enter or a click chooses.
+void TCustomIncListBoxCombo::MoveInMatches(WORD key) {
+    if (!FMatchList || FMatchList->Items()->Count() == 0) return;
+    if (!DroppedDown()) {
+        DropDown(dsUser);
+        return;
+    }
+    const int last = FMatchList->Items()->Count() - 1;
+    const int page = std::max(1, FRowCount - 1);
+    int row = std::max(0, FMatchList->ItemIndex());
+    switch (key) {
+    case VK_UP:
+        row = std::max(0, row - 1);
+        break;
+    case VK_DOWN:
+        row = std::min(last, row + 1);
+        break;
+    case VK_PRIOR:
+        row = std::max(0, row - page);
+        break;
+    default:
+        row = std::min(last, row + page);
+        break;
+    }
+    FMatchList->SetItemIndex(row);
+}
+
 void TCustomIncListBoxCombo::WndProc(TMessage& m) {
     if (m.Msg == WM_SIZE) {
         TCustomIncCombo::WndProc(m);
@@ -480,6 +610,7 @@ TIncCombo::TIncCombo(TComponent* AOwner) : TCustomIncListBoxCombo(AOwner) {
 }
 
 void TIncCombo::WndProc(TMessage& m) {
+    if (m.Msg == CM_EXIT) LeaveSearch();
     if (m.Msg == CM_EXIT && !FFound) {
         // Text that is no item: the handler may accept it; otherwise, or when
         // it fails in any way, the value of focus entry comes back.

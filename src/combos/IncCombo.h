@@ -48,6 +48,25 @@ private:
     TCustomIncListBoxCombo* FCombo;
 };
 
+/// The items that match a contains or word-start search, with where each
+/// matches; the item texts are kept folded between searches.
+class TMatchFinder {
+public:
+    /// Finds the items of `items` that `pattern` matches under `how`.
+    void Find(const QStringList& items, unsigned revision, const String& pattern, TTextMatch how,
+              bool ignoreAccents);
+    const std::vector<int>& Items() const { return FMatches; }
+    const std::vector<TTextSpan>& Spans() const { return FSpans; }
+
+private:
+    std::vector<TFoldedText> FFolded;
+    unsigned FRevision = 0;
+    bool FIgnoreAccents = false;
+    bool FBuilt = false;
+    std::vector<int> FMatches;
+    std::vector<TTextSpan> FSpans;
+};
+
 /// Finds the first item with the longest common prefix of a search text in
 /// O(log n) per search: the items are kept sorted by their folded text (ASCII
 /// letters in upper case), the best prefix length is found next to the search
@@ -98,6 +117,10 @@ public:
     int BestIndex() const { return FBestIndex; }
     const String& EntryValue() const { return FEntryValue; }
     TDropDownList* DropDownList() const { return FDropDownList; }
+    /// The drop-down of a contains or word-start search: the matching items.
+    TDropDownList* MatchList() const { return FMatchList; }
+    /// The item a row of the match list shows.
+    int MatchItem(int row) const;
 
     /// The index of `value` in `list`: the first entry equal to it, else the
     /// first equal to it ignoring case; -1 when there is none.
@@ -123,12 +146,17 @@ public:
     void Undo() override;
     TWinControl* GetDropDownControl() override;
     TDropDownOptions* GetDropDownOptions() override;
+    void ChooseMatch() override;
+    void EndFiltering() override;
 
     void WndProc(TMessage& message) override;
     void Loaded() override;
 
 protected:
     void KeyDown(WORD& key, TShiftState shift) override;
+    /// At the focus's leaving: a search in csIncSearch takes its selected
+    /// match; one in csIncSearchEdit leaves the typed text as it is.
+    void LeaveSearch();
 
 private:
     friend class TDropDownList;
@@ -136,6 +164,10 @@ private:
     /// The value of item `index`: its text, or its entry in Values.
     String ItemValue(int index) const;
     void ApplyListSorting();
+    /// Makes item `index` the combo's item, as a click in the list does.
+    void ChooseItem(int index);
+    void FilterItems();
+    void MoveInMatches(WORD key);
 
     int FBestIndex = 0;
     TDropDownList* FDropDownList = nullptr;
@@ -146,6 +178,8 @@ private:
     std::unique_ptr<TStringList> FValues;
     bool FUserChange = true;
     TPrefixIndex FIndex;
+    TDropDownList* FMatchList = nullptr;
+    TMatchFinder FMatches;
 };
 
 /// The incremental list combo: an edit over a list of strings (Items) whose
@@ -209,6 +243,15 @@ class TIncCombo : public TCustomIncListBoxCombo {
     /// csIncSearchEdit takes such keystrokes as free text. Default: csIncSearch.
     Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csIncSearch")
+    /// Where typed text must occur in an item: at its start, completed in the edit (mmPrefix); or
+    /// anywhere (mmContains) or at the start of any word (mmWordStart), listed with the match in
+    /// bold in the drop-down, where the arrows and Enter or a click choose. Default: mmPrefix.
+    Q_PROPERTY(IncBase::TMatchMode MatchMode READ MatchMode WRITE SetMatchMode)
+    Q_CLASSINFO("default:MatchMode", "mmPrefix")
+    /// In mmContains and mmWordStart, matches ignore case and accents altogether ("cafe" finds
+    /// "Café", "strasse" finds "Straße"); otherwise only ASCII letters ignore case. Default: false.
+    Q_PROPERTY(bool IgnoreAccents READ IgnoreAccents WRITE SetIgnoreAccents)
+    Q_CLASSINFO("default:IgnoreAccents", "False")
     /// Makes the combo's value the chosen item's entry in Values instead of the item text. Default:
     /// false.
     Q_PROPERTY(bool UseValues READ UseValues WRITE SetUseValues)

@@ -188,6 +188,7 @@ void TDBIncCombo::WndProc(TMessage& m) {
         m.Result = LRESULT(FDataLink.get());
         return;
     case CM_EXIT:
+        LeaveSearch();
         // The record takes the value now; when it cannot, the user stays to
         // mend it.
         try {

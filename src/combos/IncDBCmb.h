@@ -86,6 +86,15 @@ class TDBIncCombo : public TCustomIncListBoxCombo {
     /// csIncSearchEdit takes such keystrokes as free text. Default: csIncSearch.
     Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csIncSearch")
+    /// Where typed text must occur in an item: at its start, completed in the edit (mmPrefix); or
+    /// anywhere (mmContains) or at the start of any word (mmWordStart), listed with the match in
+    /// bold in the drop-down, where the arrows and Enter or a click choose. Default: mmPrefix.
+    Q_PROPERTY(IncBase::TMatchMode MatchMode READ MatchMode WRITE SetMatchMode)
+    Q_CLASSINFO("default:MatchMode", "mmPrefix")
+    /// In mmContains and mmWordStart, matches ignore case and accents altogether ("cafe" finds
+    /// "Café", "strasse" finds "Straße"); otherwise only ASCII letters ignore case. Default: false.
+    Q_PROPERTY(bool IgnoreAccents READ IgnoreAccents WRITE SetIgnoreAccents)
+    Q_CLASSINFO("default:IgnoreAccents", "False")
     /// Writes the chosen item's entry in Values to DataField instead of the item text (a code
     /// stored, a name shown). Default: false.
     Q_PROPERTY(bool UseValues READ UseValues WRITE SetUseValues)

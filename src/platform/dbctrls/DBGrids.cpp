@@ -610,9 +610,13 @@ void TCustomDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState
         default:
             break;
         }
-        DrawCellText(canvas, rect, x, text);
+        DrawCellText(canvas, rect, x, text, CellEmphasis(f, text));
     }
     DrawDataCell(rect, f, state);
+}
+
+TTextSpan TCustomDBGrid::CellEmphasis(TField*, const String&) {
+    return {};
 }
 
 void TCustomDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {

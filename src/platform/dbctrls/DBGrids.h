@@ -144,6 +144,9 @@ protected:
     virtual void SetColumnAttributes();
     /// Whether a data cell is drawn selected.
     virtual bool HighlightCell(int dataCol, int dataRow, const String& value, TGridDrawState state);
+    /// The part of a data cell's text drawn in bold (a search's match); none
+    /// by default.
+    virtual TTextSpan CellEmphasis(TField* field, const String& text);
     /// The data link's window moved by `distance` records (positive: the
     /// records moved up).
     virtual void Scroll(int distance);

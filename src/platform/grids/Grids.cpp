@@ -39,6 +39,34 @@ int ActionToScrollCode(int action) {
 }
 } // namespace
 
+void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text,
+                  const TTextSpan& emphasis) {
+    if (emphasis.Length <= 0) {
+        DrawCellText(canvas, cell, x, text);
+        return;
+    }
+    canvas->FillRect(cell);
+    const TRect inside =
+        Rect(cell.Left + kCellInset, cell.Top, cell.Right - kCellInset, cell.Bottom);
+    if (inside.Right <= inside.Left) return;
+    const TBrushStyle style = canvas->Brush()->Style();
+    const TFontStyles fontStyle = canvas->Font()->Style();
+    canvas->Brush()->SetStyle(bsClear);
+    const auto run = [&](const String& part, bool bold) {
+        if (part.isEmpty()) return;
+        TFontStyles runStyle = fontStyle;
+        if (bold) runStyle.Include(fsBold);
+        canvas->Font()->SetStyle(runStyle);
+        canvas->TextRect(inside, x, cell.Top + kCellInset, part);
+        x += canvas->TextWidth(part);
+    };
+    run(text.left(emphasis.Start), false);
+    run(text.mid(emphasis.Start, emphasis.Length), true);
+    run(text.mid(emphasis.Start + emphasis.Length), false);
+    canvas->Font()->SetStyle(fontStyle);
+    canvas->Brush()->SetStyle(style);
+}
+
 void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text) {
     canvas->FillRect(cell);
     const TRect inside =

@@ -6,8 +6,9 @@
 /// in-place editor.
 
 #include "Edit.h"
-
 #include "StdTypes.h"
+#include "TextMatch.h"
+
 #include <QPointer>
 
 #include <vector>
@@ -336,5 +337,8 @@ private:
 /// Fills a cell and writes `text` from x, 2 pixels below its top; the text
 /// keeps 2 pixels from both side lines, cut there when it is too wide.
 void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text);
+/// The same with the part `emphasis` names in bold.
+void DrawCellText(TCanvas* canvas, const TRect& cell, int x, const String& text,
+                  const TTextSpan& emphasis);
 
 void RegisterGridClasses();

@@ -5,8 +5,10 @@
 #include "WindowHost.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -56,10 +58,46 @@ public:
             opt.state |= QStyle::State_Active;
             if (index.row() == FListBox->ItemIndex()) opt.state |= QStyle::State_HasFocus;
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        const TTextSpan span =
+            FListBox->ItemEmphasis() ? FListBox->ItemEmphasis()(index.row()) : TTextSpan{};
+        if (span.Length <= 0) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        PaintEmphasised(painter, opt, index, span);
     }
 
 private:
+    // The item drawn by the style without its text, then the text in three
+    // runs with the emphasised one in bold.
+    void PaintEmphasised(QPainter* painter, QStyleOptionViewItem opt, const QModelIndex& index,
+                         const TTextSpan& span) const {
+        initStyleOption(&opt, index);
+        const String text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
+                               .adjusted(2, 0, -2, 0);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        QFont bold = opt.font;
+        bold.setBold(true);
+        int x = area.left();
+        const auto run = [&](const String& part, const QFont& font) {
+            if (part.isEmpty() || x >= area.right()) return;
+            painter->setFont(font);
+            const QRect r(x, area.top(), area.right() - x, area.height());
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            x += QFontMetrics(font).horizontalAdvance(part);
+        };
+        run(text.left(span.Start), opt.font);
+        run(text.mid(span.Start, span.Length), bold);
+        run(text.mid(span.Start + span.Length), opt.font);
+        painter->restore();
+    }
+
     TCustomListBox* FListBox;
 };
 
@@ -486,6 +524,11 @@ void TCustomListBox::SetTopIndex(int value) {
     }
     FPendingTopIndex = value;
     FSelectionDirty = true;
+}
+
+void TCustomListBox::SetItemEmphasis(TItemEmphasis emphasis) {
+    FItemEmphasis = std::move(emphasis);
+    if (QListView* view = ListView()) view->viewport()->update();
 }
 
 int TCustomListBox::ItemAtPos(const TPoint& pos, bool existing) const {

@@ -6,7 +6,9 @@
 /// selection change.
 
 #include "Controls.h"
+#include "TextMatch.h"
 
+#include <functional>
 #include <vector>
 
 class QListView;
@@ -99,6 +101,11 @@ public:
     /// The selection is drawn in the focused colours although the window does
     /// not have the keyboard focus (set by the default handling of WM_SETFOCUS).
     bool DrawsFocused() const { return FDrawsFocused; }
+    /// The part of item `index`'s text drawn in bold (a search's match), or
+    /// none: the function is asked for each item as it is drawn.
+    using TItemEmphasis = std::function<TTextSpan(int index)>;
+    const TItemEmphasis& ItemEmphasis() const { return FItemEmphasis; }
+    void SetItemEmphasis(TItemEmphasis emphasis);
 
     /// The client area is the view's viewport.
     TRect ClientRect() const override;
@@ -150,6 +157,7 @@ private:
     bool FPushing = false;
     bool FSelectionDirty = false;
     TBorderStyle FBorderStyle = bsSingle;
+    TItemEmphasis FItemEmphasis;
 };
 
 class TListBox : public TCustomListBox {
