@@ -60,7 +60,7 @@ TEST(TextMatch, FindsTypedTextByRuleAndFolding) {
     };
     for (const MatchCase& c : cases) {
         const String text = String::fromUtf8(c.text), pattern = String::fromUtf8(c.pattern);
-        SCOPED_TRACE(text + " / " + pattern + (c.ignoreAccents ? " (folded)" : ""));
+        SCOPED_TRACE((text + " / " + pattern + (c.ignoreAccents ? " (folded)" : "")).toStdString());
         const TTextSpan span = FindTextMatch(text, pattern, c.how, c.ignoreAccents);
         EXPECT_EQ(span.Start, c.start);
         if (c.start >= 0) {
