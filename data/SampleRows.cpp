@@ -22,6 +22,14 @@ TIndexDesc Secondary(const char* name, QStringList fields, bool caseInsensitive 
     return TIndexDesc{QString::fromLatin1(name), fields, false, false, caseInsensitive};
 }
 
+// A text index over the display field of a table that the lookup and search
+// combos search for typed text.
+TIndexDesc TextIndex(const char* name, const char* field) {
+    TIndexDesc ix{QString::fromLatin1(name), {QString::fromLatin1(field)}, false, false, false};
+    ix.Text = true;
+    return ix;
+}
+
 QVariant Day(int y, int m, int d) {
     return QVariant(EncodeDate(y, m, d));
 }
@@ -222,7 +230,8 @@ SampleTable Customers() {
     t.Schema.Fields = {Field("CustNo", ftFloat, 0, true), Field("Company", ftString, 30),
                        Field("Addr1", ftString, 30),      Field("City", ftString, 15),
                        Field("Phone", ftString, 15),      Field("Contact", ftString, 20)};
-    t.Schema.Indexes = {Primary("CustNo"), Secondary("ByCompany", {"Company"})};
+    t.Schema.Indexes = {Primary("CustNo"), Secondary("ByCompany", {"Company"}),
+                        TextIndex("TextCompany", "Company")};
     const char* streets[] = {"Shore Rd.", "Harbour St.", "Coral Way", "Bay Blvd.", "Pier Ave."};
     const char* contacts[] = {"Ann Marsh", "Ben Holt",   "Cara Diaz",
                               "Dev Patel", "Eve Moreau", "Finn Okoro"};
@@ -274,7 +283,8 @@ SampleTable Vendors() {
     t.Schema.Fields = {Field("VendorNo", ftFloat, 0, true), Field("VendorName", ftString, 30),
                        Field("City", ftString, 20), Field("Phone", ftString, 15),
                        Field("Preferred", ftBoolean)};
-    t.Schema.Indexes = {Primary("VendorNo"), Secondary("ByVendorName", {"VendorName"})};
+    t.Schema.Indexes = {Primary("VendorNo"), Secondary("ByVendorName", {"VendorName"}),
+                        TextIndex("TextVendorName", "VendorName")};
     int n = 0;
     for (const char* name : kVendors) {
         t.Rows.push_back({double(2000 + n * 14), QString::fromLatin1(name),
@@ -293,7 +303,8 @@ SampleTable Parts(int vendorCount) {
                        Field("OnOrder", ftFloat),          Field("Cost", ftCurrency),
                        Field("ListPrice", ftCurrency)};
     t.Schema.Indexes = {Primary("PartNo"), Secondary("ByDescription", {"Description"}),
-                        Secondary("ByVendor", {"VendorNo"}, false)};
+                        Secondary("ByVendor", {"VendorNo"}, false),
+                        TextIndex("TextDescription", "Description")};
     const char* items[] = {"Dive Mask", "Snorkel",       "Fins",        "Wetsuit", "Regulator",
                            "BC Vest",   "Dive Computer", "Depth Gauge", "Compass", "Dive Light",
                            "Tank",      "Weight Belt",   "Gloves",      "Boots"};
@@ -394,7 +405,8 @@ SampleTable BioLife() {
                        Field("Notes", ftMemo),
                        Field("Graphic", ftGraphic)};
     t.Schema.Indexes = {Primary("Species No"), Secondary("ByCategory", {"Category"}),
-                        Secondary("ByCommonName", {"Common_Name"})};
+                        Secondary("ByCommonName", {"Common_Name"}),
+                        TextIndex("TextCategory", "Category")};
     int n = 0;
     for (const Fish& f : kFish) {
         ++n;

@@ -53,9 +53,11 @@ const TIndexDef* TIndexDefs::Find(const String& name) const {
 
 void TIndexDefs::Assign(const TTableSchema& schema) {
     FItems.clear();
+    // Text indexes find records by their text; they give no order to choose.
     for (const TIndexDesc& ix : schema.Indexes)
-        FItems.push_back(
-            {ix.Name, ix.Fields.join(QLatin1Char(';')), ix.Primary, ix.Unique, ix.CaseInsensitive});
+        if (!ix.Text)
+            FItems.push_back({ix.Name, ix.Fields.join(QLatin1Char(';')), ix.Primary, ix.Unique,
+                              ix.CaseInsensitive});
     Updated = true;
 }
 
@@ -201,6 +203,7 @@ void TTable::CursorOpened() {
     FMasterApplied = false;
     ApplyIndex();
     ApplyMasterRange();
+    ApplyTextFilter();
 }
 
 void TTable::ApplyIndex() {
@@ -559,6 +562,54 @@ void TTable::GotoCurrent(TTable* table) {
         DatabaseError(QStringLiteral("Record not found"));
     BeforeScroll(this);
     PositionOn(rec);
+}
+
+// ---- Text filter ----
+
+// The table's schema as the database stores it now (its text indexes
+// included), whether or not the table is open.
+TTableSchema TTable::StoredSchema() const {
+    CheckTableName();
+    TDatabasePtr db =
+        Active() ? Cursor()->Database()->shared_from_this() : TDatabase::Open(FDatabaseName);
+    return db->Schema(db->ResolveTable(FTableName));
+}
+
+void TTable::SetTextFilter(const String& fieldName, const String& text, TTextMatch how,
+                           bool ignoreAccents) {
+    if (text.isEmpty()) {
+        CancelTextFilter();
+        return;
+    }
+    // The filter is checked before anything changes: a wrong field loses nothing.
+    const TTableSchema schema = Active() ? Cursor()->Schema() : StoredSchema();
+    const int field = schema.FieldIndex(fieldName);
+    if (field < 0) DatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+    const TFieldType type = schema.Fields[size_t(field)].Type;
+    if (type != ftString && type != ftMemo)
+        DatabaseError(QStringLiteral("Field '%1' holds no text to search").arg(fieldName));
+    if (Active()) CheckBrowseMode();
+    FTextFilter = TTextFilter{field, text, how, ignoreAccents};
+    if (!Active()) return;
+    ApplyTextFilter();
+    First();
+}
+
+void TTable::CancelTextFilter() {
+    if (!FTextFilter) return;
+    if (Active()) CheckBrowseMode();
+    FTextFilter.reset();
+    if (!Active()) return;
+    ApplyTextFilter();
+    First();
+}
+
+void TTable::ApplyTextFilter() {
+    if (Handle()) Cursor()->SetTextFilter(FTextFilter ? &*FTextFilter : nullptr);
+}
+
+bool TTable::HasTextIndex(const String& fieldName) const {
+    return StoredSchema().TextIndex(fieldName) != nullptr;
 }
 
 TFilterHandle TTable::AddRecordFilter(void* clientData, int priority,

@@ -4,6 +4,8 @@
 
 #include "DB.h"
 
+#include <optional>
+
 // ---- Index definitions --------------------------------------------------------
 
 struct TIndexDef {
@@ -186,6 +188,19 @@ public:
     /// Moves to the record another table component over the same table is on.
     void GotoCurrent(TTable* table);
 
+    /// Shows only the records whose field `fieldName` holds `text` as `how` asks,
+    /// by the field's text index when it has one, else by a scan with the same result.
+    /// An empty text shows every record again. The dataset moves to its first record.
+    /// It holds together with the range, the master's records and the filters,
+    /// keeps the order of the current index, and stays set when the dataset
+    /// closes and opens again.
+    void SetTextFilter(const String& fieldName, const String& text, TTextMatch how,
+                       bool ignoreAccents);
+    void CancelTextFilter();
+    bool TextFiltered() const { return FTextFilter.has_value(); }
+    /// Whether the table has a text index over the field.
+    bool HasTextIndex(const String& fieldName) const;
+
     /// The engine cursor's record filters with callbacks.
     DBEngine::TFilterHandle AddRecordFilter(void* clientData, int priority,
                                             TRecordFilterCallback callback);
@@ -226,6 +241,8 @@ private:
     void ApplyMasterRange();
     void PositionOn(const DBEngine::TEngineRecord& record);
     void CheckTableName() const;
+    DBEngine::TTableSchema StoredSchema() const;
+    void ApplyTextFilter();
 
     String FDatabaseName;
     String FTableName;
@@ -243,6 +260,7 @@ private:
     std::vector<DBEngine::TValue> FMasterKey;
     bool FMasterApplied = false;
     TIndexDefs FIndexDefs;
+    std::optional<DBEngine::TTextFilter> FTextFilter; // Field: number in the table's schema
 };
 
 // ---- TQuery -------------------------------------------------------------------

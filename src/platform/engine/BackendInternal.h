@@ -32,6 +32,26 @@ public:
     virtual qint64 Changes() const = 0;
 };
 
+/// The SQL with which a table cursor finds the rows of a text filter. The
+/// statements take the values in the order their conditions are written.
+struct TTextSearch {
+    /// A condition that holds for every row the filter shows and for few
+    /// others, answered by the field's text index; empty when there is none
+    /// or the text cannot use it.
+    String Candidates;
+    std::vector<TValue> CandidateValues;
+    /// A statement counting the candidates, up to the value it takes after
+    /// CandidateValues; empty when they are not counted.
+    String CountCandidates;
+    /// A condition that holds exactly for the rows the filter shows; empty
+    /// when the cursor checks each row it reads itself.
+    String Exact;
+    std::vector<TValue> ExactValues;
+    /// How a statement that reads all the candidates and sorts them names
+    /// the table (empty: the server chooses its own way to them).
+    String GatherHint;
+};
+
 /// A connection to one database, with the SQL its server speaks.
 class TBackend {
 public:
@@ -93,11 +113,38 @@ public:
     /// an INSERT that gave the auto-increment key itself; empty when none is needed.
     virtual String AfterExplicitKeySql(const TTableSchema& schema) const = 0;
 
+    // ---- Text indexes ----
+    /// Makes ready what text indexes need on this server, before the write
+    /// transaction that creates one begins.
+    virtual void PrepareTextIndexes() {}
+    /// Statements that create a text index over a stored table and fill it
+    /// from the table's rows.
+    virtual QStringList CreateTextIndexSql(const TTableSchema& schema,
+                                           const TIndexDesc& index) const = 0;
+    /// Statements that drop what a text index keeps beside its table, run
+    /// after the table itself is dropped.
+    virtual QStringList DropTextIndexSql(const TTableSchema& schema,
+                                         const TIndexDesc& index) const = 0;
+    /// Whether everything a text index needs is stored.
+    virtual bool TextIndexStored(const TTableSchema& schema, const TIndexDesc& index) = 0;
+    /// The hidden column into which the engine writes the folded text of a
+    /// text index's field with every row it writes (FoldedIndexText), as an
+    /// identifier; empty when the database keeps the index up to date itself.
+    virtual String FoldColumn(const TTableSchema& schema, const TIndexDesc& index) const = 0;
+    /// How a table cursor finds the rows of a text filter on a field, by the
+    /// field's text index (null: it has none).
+    virtual TTextSearch TextSearch(const TTableSchema& schema, const TIndexDesc* index,
+                                   const TTextFilter& filter) const = 0;
+
     // ---- The stored tables ----
     /// The columns of a stored table, and whether a name is a "table", an "index" or neither.
     virtual QStringList StoredColumns(const String& table) = 0;
     virtual String ObjectType(const String& name) = 0;
 };
+
+/// The text a hidden fold column holds for a field's value: the value
+/// folded without regard to case and accents (null for null).
+TValue FoldedIndexText(const TValue& value);
 
 std::unique_ptr<TBackend> OpenSqliteBackend(const String& directory, bool create);
 std::unique_ptr<TBackend> OpenPostgresBackend(const String& connection);

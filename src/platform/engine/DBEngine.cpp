@@ -9,6 +9,7 @@
 #include <QMetaEnum>
 #include <QScopeGuard>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace DBEngine {
@@ -305,8 +306,19 @@ const TIndexDesc* TTableSchema::PrimaryIndex() const {
 const TIndexDesc* TTableSchema::FindIndex(const String& name) const {
     if (name.isEmpty()) return PrimaryIndex();
     for (const TIndexDesc& ix : Indexes)
-        if (!ix.Primary && SameText(ix.Name, name)) return &ix;
+        if (!ix.Primary && !ix.Text && SameText(ix.Name, name)) return &ix;
     return nullptr;
+}
+
+const TIndexDesc* TTableSchema::TextIndex(const String& fieldName) const {
+    for (const TIndexDesc& ix : Indexes)
+        if (ix.Text && ix.Fields.size() == 1 && SameText(ix.Fields[0], fieldName)) return &ix;
+    return nullptr;
+}
+
+TValue FoldedIndexText(const TValue& value) {
+    if (IsNull(value)) return TValue();
+    return FoldedKey(value.toString(), true);
 }
 
 // ---- Statements ---------------------------------------------------------------
@@ -453,6 +465,15 @@ TDatabasePtr TDatabase::Open(const String& name) {
     return db;
 }
 
+TDatabasePtr TDatabase::OpenSeparately(const String& name) {
+    const TDatabaseName resolved = ResolveName(name);
+    TDatabasePtr db(new TDatabase(resolved.Key,
+                                  resolved.Server ? WithoutPassword(resolved.Key) : resolved.Key,
+                                  resolved.Server));
+    db->Connect(false);
+    return db;
+}
+
 TDatabasePtr TDatabase::Create(const String& name) {
     const TDatabaseName resolved = ResolveName(name);
     auto& open = OpenDatabases();
@@ -543,7 +564,17 @@ void TDatabase::EnsureMetadata() {
              "CREATE TABLE IF NOT EXISTS %1(tbl TEXT NOT NULL, no INTEGER NOT NULL, name TEXT NOT "
              "NULL, "
              "fields TEXT NOT NULL, is_primary INTEGER NOT NULL, is_unique INTEGER NOT NULL, "
-             "no_case INTEGER NOT NULL, PRIMARY KEY(tbl, no))")
+             "no_case INTEGER NOT NULL, is_text INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(tbl, no))")
+             .arg(Quote(QString::fromLatin1(kIndexesTable))),
+         FDirectory);
+}
+
+// A catalog written before text indexes existed gets their column.
+void TDatabase::EnsureTextCatalog() {
+    if (FBackend->StoredColumns(QString::fromLatin1(kIndexesTable))
+            .contains(QLatin1String("is_text"), Qt::CaseInsensitive))
+        return;
+    Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN is_text INTEGER NOT NULL DEFAULT 0")
              .arg(Quote(QString::fromLatin1(kIndexesTable))),
          FDirectory);
 }
@@ -574,12 +605,15 @@ void TDatabase::LoadSchema() {
             s.Fields.push_back(f);
         }
     }
-    TStatement st(
-        this,
-        QStringLiteral(
-            "SELECT tbl, name, fields, is_primary, is_unique, no_case FROM %1 ORDER BY tbl, no")
-            .arg(Quote(QString::fromLatin1(kIndexesTable))),
-        FDirectory);
+    // A catalog written before text indexes existed has none.
+    const bool texts = FBackend->StoredColumns(QString::fromLatin1(kIndexesTable))
+                           .contains(QLatin1String("is_text"), Qt::CaseInsensitive);
+    TStatement st(this,
+                  QStringLiteral("SELECT tbl, name, fields, is_primary, is_unique, no_case, %2 "
+                                 "FROM %1 ORDER BY tbl, no")
+                      .arg(Quote(QString::fromLatin1(kIndexesTable)),
+                           texts ? QStringLiteral("is_text") : QStringLiteral("0")),
+                  FDirectory);
     while (st.Step()) {
         auto it = FSchemas.find(st.Column(0).toString().toLower());
         if (it == FSchemas.end()) continue;
@@ -589,6 +623,7 @@ void TDatabase::LoadSchema() {
         ix.Primary = st.Column(3).toLongLong() != 0;
         ix.Unique = st.Column(4).toLongLong() != 0 || ix.Primary;
         ix.CaseInsensitive = st.Column(5).toLongLong() != 0;
+        ix.Text = st.Column(6).toLongLong() != 0;
         it->second.Indexes.push_back(ix);
     }
     ValidateSchemas();
@@ -635,6 +670,20 @@ void TDatabase::ValidateSchemas() {
                 } else {
                     f = schema.Fields[size_t(n)].Name;
                 }
+            }
+            if (ix.Text) {
+                if (!fieldsKnown || ix.Primary || ix.Unique || ix.Fields.size() != 1) {
+                    fault(QStringLiteral("%1 is a text index of more than one field, or a key")
+                              .arg(label));
+                    continue;
+                }
+                const TFieldType type = schema.Fields[size_t(schema.FieldIndex(ix.Fields[0]))].Type;
+                if (type != ftString && type != ftMemo)
+                    fault(QStringLiteral("%1 is a text index of a field that holds no text")
+                              .arg(label));
+                else if (!FBackend->TextIndexStored(schema, ix))
+                    fault(QStringLiteral("%1 is not stored in the database").arg(label));
+                continue;
             }
             if (fieldsKnown && !(ix.Primary && IntegerPrimaryKey(schema)) &&
                 objectType(SqlIndexName(schema.Name, ix)) != QLatin1String("index"))
@@ -704,6 +753,7 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
             invalid(QStringLiteral("field %1 has no type").arg(schema.Fields[i].Name));
     }
     int primaries = 0;
+    bool texts = false;
     for (TIndexDesc& ix : schema.Indexes) {
         if (ix.Primary) {
             ++primaries;
@@ -718,24 +768,40 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
                 invalid(QStringLiteral("index %1 names the unknown field %2").arg(ix.Name, f));
             f = schema.Fields[size_t(n)].Name;
         }
+        if (!ix.Text) continue;
+        texts = true;
+        if (ix.Primary || ix.Unique)
+            invalid(QStringLiteral("text index %1 is a primary or unique index").arg(ix.Name));
+        if (ix.Fields.size() != 1)
+            invalid(QStringLiteral("text index %1 has more than one field").arg(ix.Name));
+        const TFieldType type = schema.Fields[size_t(schema.FieldIndex(ix.Fields[0]))].Type;
+        if (type != ftString && type != ftMemo)
+            invalid(QStringLiteral("text index %1 is on the field %2, which holds no text")
+                        .arg(ix.Name, ix.Fields[0]));
+        ix.CaseInsensitive = false;
     }
     if (primaries > 1) invalid(QStringLiteral("it has more than one primary index"));
     for (size_t i = 0; i < schema.Indexes.size(); ++i)
-        for (size_t j = 0; j < i; ++j)
-            if (!schema.Indexes[i].Primary &&
-                SameText(schema.Indexes[i].Name, schema.Indexes[j].Name))
-                invalid(QStringLiteral("index %1 appears twice").arg(schema.Indexes[i].Name));
+        for (size_t j = 0; j < i; ++j) {
+            const TIndexDesc &a = schema.Indexes[i], &b = schema.Indexes[j];
+            if (!a.Primary && SameText(a.Name, b.Name))
+                invalid(QStringLiteral("index %1 appears twice").arg(a.Name));
+            if (a.Text && b.Text && SameText(a.Fields[0], b.Fields[0]))
+                invalid(QStringLiteral("the field %1 has two text indexes").arg(a.Fields[0]));
+        }
 
     QStringList columns;
     for (const TFieldDesc& f : schema.Fields)
         columns << FBackend->ColumnDefinition(schema, f);
     if (const String rowId = FBackend->RowIdDefinition(schema); !rowId.isEmpty()) columns << rowId;
+    if (texts) FBackend->PrepareTextIndexes();
     TWriteTransaction tx(this);
     Exec(QStringLiteral("CREATE TABLE %1 (%2)")
              .arg(FBackend->Ident(schema.Name), columns.join(QStringLiteral(", "))),
          QStringLiteral("Create table %1").arg(schema.Name));
     for (const TIndexDesc& ix : schema.Indexes)
-        for (const String& sql : FBackend->CreateIndexSql(schema, ix))
+        for (const String& sql : ix.Text ? FBackend->CreateTextIndexSql(schema, ix)
+                                         : FBackend->CreateIndexSql(schema, ix))
             Exec(sql, QStringLiteral("Create index %1 of table %2").arg(ix.Name, schema.Name));
     TStatement fields(this,
                       QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)")
@@ -753,34 +819,143 @@ void TDatabase::CreateTable(const TTableSchema& schemaIn) {
         fields.Step();
         fields.Reset();
     }
-    TStatement indexes(this,
-                       QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)")
-                           .arg(Quote(QString::fromLatin1(kIndexesTable))),
-                       schema.Name);
-    for (size_t i = 0; i < schema.Indexes.size(); ++i) {
-        const TIndexDesc& ix = schema.Indexes[i];
-        indexes.Bind(1, schema.Name);
-        indexes.Bind(2, qint64(i));
-        indexes.Bind(3, ix.Name);
-        indexes.Bind(4, ix.Fields.join(QLatin1Char(';')));
-        indexes.Bind(5, qint64(ix.Primary));
-        indexes.Bind(6, qint64(ix.Unique));
-        indexes.Bind(7, qint64(ix.CaseInsensitive));
-        indexes.Step();
-        indexes.Reset();
-    }
+    if (texts) EnsureTextCatalog();
+    for (size_t i = 0; i < schema.Indexes.size(); ++i)
+        InsertIndexEntry(schema, schema.Indexes[i], qint64(i));
     tx.Commit();
     for (TFieldDesc& f : schema.Fields)
         if (f.Type != ftString) f.Size = 0;
     FSchemas[schema.Name.toLower()] = schema;
 }
 
+// The catalog's entry of an index, number `no` of its table. The column of
+// text indexes is named only when one is written: a catalog from before
+// text indexes takes the others as they are.
+void TDatabase::InsertIndexEntry(const TTableSchema& schema, const TIndexDesc& ix, qint64 no) {
+    TStatement st(this,
+                  QStringLiteral("INSERT INTO %1 (tbl, no, name, fields, is_primary, is_unique, "
+                                 "no_case%2) VALUES (?, ?, ?, ?, ?, ?, ?%3)")
+                      .arg(Quote(QString::fromLatin1(kIndexesTable)),
+                           ix.Text ? QStringLiteral(", is_text") : String(),
+                           ix.Text ? QStringLiteral(", 1") : String()),
+                  schema.Name);
+    st.Bind(1, schema.Name);
+    st.Bind(2, no);
+    st.Bind(3, ix.Name);
+    st.Bind(4, ix.Fields.join(QLatin1Char(';')));
+    st.Bind(5, qint64(ix.Primary));
+    st.Bind(6, qint64(ix.Unique));
+    st.Bind(7, qint64(ix.CaseInsensitive));
+    st.Step();
+}
+
+String TDatabase::AddTextIndex(const String& table, const String& fieldName) {
+    const TTableSchema schema = Schema(ResolveTable(table));
+    const int n = schema.FieldIndex(fieldName);
+    if (n < 0)
+        RaiseEngineError(
+            ecFieldNotFound,
+            QStringLiteral("Field '%1' not found in table %2").arg(fieldName, schema.Name));
+    const TFieldDesc& field = schema.Fields[size_t(n)];
+    if (field.Type != ftString && field.Type != ftMemo)
+        RaiseEngineError(ecInvalidSchema,
+                         QStringLiteral("Cannot give table %1 a text index on the field %2, "
+                                        "which holds no text")
+                             .arg(schema.Name, field.Name));
+    if (const TIndexDesc* existing = schema.TextIndex(field.Name)) {
+        FoldUnfoldedRows(schema, *existing);
+        return existing->Name;
+    }
+    TIndexDesc ix;
+    ix.Fields = QStringList{field.Name};
+    ix.Text = true;
+    // "Text" and the field's letters and digits, numbered when another index has that name.
+    String base = QStringLiteral("Text");
+    for (QChar c : field.Name)
+        if (c.isLetterOrNumber()) base += c;
+    ix.Name = base;
+    for (int k = 2; std::any_of(schema.Indexes.begin(), schema.Indexes.end(),
+                                [&](const TIndexDesc& x) { return SameText(x.Name, ix.Name); });
+         ++k)
+        ix.Name = base + QString::number(k);
+    qint64 no = 0;
+    {
+        TStatement last(this,
+                        QStringLiteral("SELECT COALESCE(MAX(no), -1) + 1 FROM %1 WHERE tbl = ?")
+                            .arg(Quote(QString::fromLatin1(kIndexesTable))),
+                        schema.Name);
+        last.Bind(1, schema.Name);
+        if (last.Step()) no = last.Column(0).toLongLong();
+    }
+    FBackend->PrepareTextIndexes();
+    FStatements.clear();
+    {
+        TWriteTransaction tx(this);
+        for (const String& sql : FBackend->CreateTextIndexSql(schema, ix))
+            Exec(sql, QStringLiteral("Create text index %1 of table %2").arg(ix.Name, schema.Name));
+        EnsureTextCatalog();
+        InsertIndexEntry(schema, ix, no);
+        tx.Commit();
+    }
+    FSchemas[schema.Name.toLower()].Indexes.push_back(ix);
+    FoldUnfoldedRows(schema, ix);
+    return ix.Name;
+}
+
+// Where the engine keeps the folded text in a column of the table, writes it
+// for the rows that have none: rows written before the index existed, or by
+// a program that does not fold. A batch at a time, each its own transaction.
+void TDatabase::FoldUnfoldedRows(const TTableSchema& schema, const TIndexDesc& ix) {
+    const String fold = FBackend->FoldColumn(schema, ix);
+    if (fold.isEmpty()) return;
+    const String t = FBackend->Ident(schema.Name);
+    const String text = FBackend->Ident(ix.Fields[0]);
+    const String rowId = FBackend->RowId(schema);
+    const String context = QStringLiteral("Fold the texts of %1.%2").arg(schema.Name, ix.Fields[0]);
+    TStatement read(this,
+                    QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 IS NULL AND %2 IS NOT NULL AND "
+                                   "%1 > ? ORDER BY %1 LIMIT 1000")
+                        .arg(rowId, text, t, fold),
+                    context);
+    TStatement write(this,
+                     QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4")
+                         .arg(t, fold, rowId, FBackend->SameAs(text)),
+                     context);
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        std::vector<std::pair<qint64, TValue>> rows;
+        {
+            auto reset = qScopeGuard([&] { read.Reset(); });
+            read.Bind(1, after);
+            while (read.Step())
+                rows.emplace_back(read.Column(0).toLongLong(), read.Column(1));
+        }
+        if (rows.empty()) return;
+        TWriteTransaction tx(this);
+        for (const auto& [id, value] : rows) {
+            auto reset = qScopeGuard([&] { write.Reset(); });
+            write.Bind(1, FoldedIndexText(value));
+            write.Bind(2, id);
+            write.Bind(3, value);
+            write.Step();
+        }
+        tx.Commit();
+        after = rows.back().first;
+    }
+}
+
 void TDatabase::DeleteTable(const String& name) {
     const String table = ResolveTable(name);
+    const auto known = FSchemas.find(table.toLower());
+    const TTableSchema schema = known != FSchemas.end() ? known->second : TTableSchema();
     FStatements.clear();
     TWriteTransaction tx(this);
     Exec(QStringLiteral("DROP TABLE %1").arg(FBackend->Ident(table)),
          QStringLiteral("Delete table %1").arg(table));
+    for (const TIndexDesc& ix : schema.Indexes)
+        if (ix.Text)
+            for (const String& sql : FBackend->DropTextIndexSql(schema, ix))
+                Exec(sql, QStringLiteral("Delete table %1").arg(table));
     for (const char* meta : {kFieldsTable, kIndexesTable}) {
         TStatement st(
             this,
@@ -873,6 +1048,9 @@ struct TCursor::TWriteSql {
     String insert, update, remove, exists, afterExplicitKey;
     String insertContext, modifyContext, deleteContext, readContext;
     std::vector<String> nextNumber; // per column: the next auto-increment value, or empty
+    /// The written columns whose folded text a server keeps in a hidden column
+    /// of a text index: written after the others, in this order.
+    std::vector<int> folded;
 
     // Insert and update return the row as stored, so a post is one statement.
     TWriteSql(TDatabase* db, const String& tableName, const TTableSchema& schema)
@@ -896,10 +1074,21 @@ struct TCursor::TWriteSql {
                                            .arg(server.Ident(f.Name), server.Ident(table))
                                      : String());
         }
+        for (const TIndexDesc& ix : full.Indexes) {
+            const int column = ix.Text ? schema.FieldIndex(ix.Fields[0]) : -1;
+            const String fold = column >= 0 ? server.FoldColumn(full, ix) : String();
+            if (fold.isEmpty()) continue;
+            folded.push_back(column);
+            cols << fold;
+            marks << QStringLiteral("?");
+            sets << fold + QStringLiteral(" = ?");
+        }
         if (keyColumn >= 0) afterExplicitKey = server.AfterExplicitKeySql(full);
         const String t = server.Ident(table);
         const String list = cols.join(QStringLiteral(", "));
-        const String returning = list.isEmpty() ? rowId : list + QStringLiteral(", ") + rowId;
+        const String fields =
+            cols.mid(0, qsizetype(schema.Fields.size())).join(QStringLiteral(", "));
+        const String returning = fields.isEmpty() ? rowId : fields + QStringLiteral(", ") + rowId;
         insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                      .arg(t, list, marks.join(QStringLiteral(", ")), returning);
         update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
@@ -1130,6 +1319,9 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
                     st.Bind(int(i) + 1, (*values)[i]);
                 }
             }
+            int at = int(n) + 1;
+            for (int column : sql.folded)
+                st.Bind(at++, FoldedIndexText((*values)[size_t(column)]));
             if (!st.Step())
                 RaiseEngineError(
                     ecEngineFailure,
@@ -1151,9 +1343,12 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
             TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
                                     : FDb->Cached(sql.remove, sql.deleteContext);
             auto reset = qScopeGuard([&] { st.Reset(); });
-            if (values)
+            if (values) {
                 for (size_t i = 0; i < n; ++i)
                     st.Bind(bindAt++, (*values)[i]);
+                for (int column : sql.folded)
+                    st.Bind(bindAt++, FoldedIndexText((*values)[size_t(column)]));
+            }
             st.Bind(bindAt++, original->RowId);
             for (size_t i = 0; i < n; ++i)
                 st.Bind(bindAt++, i < original->Values.size() ? original->Values[i] : TValue());

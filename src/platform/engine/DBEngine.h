@@ -12,6 +12,7 @@
 /// presents (TDateTime as double, bool, ...).
 
 #include "SysUtils.h"
+#include "TextMatch.h"
 
 #include <QObject>
 #include <QVariant>
@@ -84,6 +85,9 @@ struct TIndexDesc {
     bool Primary = false;
     bool Unique = false;
     bool CaseInsensitive = false; // text keys compare without regard to ASCII case
+    /// A text index over one string or memo field: it finds the rows whose
+    /// text holds typed text (TTextFilter) and never orders a walk.
+    bool Text = false;
 };
 
 struct TTableSchema {
@@ -93,7 +97,11 @@ struct TTableSchema {
 
     int FieldIndex(const String& name) const; // -1 when missing; ignores case
     const TIndexDesc* PrimaryIndex() const;
-    const TIndexDesc* FindIndex(const String& name) const; // ignores case; "" is the primary
+    /// The index a walk can take by name (ignoring case; "" is the primary):
+    /// never a text index.
+    const TIndexDesc* FindIndex(const String& name) const;
+    /// The text index over a field, or null.
+    const TIndexDesc* TextIndex(const String& fieldName) const;
 };
 
 /// One row as the engine holds it: stored values by schema field, plus its
@@ -186,6 +194,9 @@ public:
     /// As Open, creating the database (the SQLite file in WAL mode, and the
     /// catalog) when there is none. Only the paths that write new tables use it.
     static TDatabasePtr Create(const String& name);
+    /// As Open, with a connection of its own that no other Open shares:
+    /// another user of the same database within this process.
+    static TDatabasePtr OpenSeparately(const String& name);
     static String DatabaseFileName(); // the SQLite file inside a directory
     ~TDatabase();
 
@@ -207,8 +218,14 @@ public:
     String ResolveTable(const String& name) const;
     const TTableSchema& Schema(const String& name) const;
 
+    /// Creates a table with its indexes; a text index (TIndexDesc::Text)
+    /// has one string or memo field and is neither primary nor unique.
     void CreateTable(const TTableSchema& schema);
     void DeleteTable(const String& name);
+    /// Gives a stored table a text index over a string or memo field, filled
+    /// from its rows; a field that has one keeps it (and on a server, rows
+    /// another program wrote get their folded text). Returns the index's name.
+    String AddTextIndex(const String& table, const String& fieldName);
 
     void Exec(const String& sql, const String& context = String());
 
@@ -234,6 +251,9 @@ private:
     void LoadSchema();
     void ValidateSchemas();
     void EnsureMetadata();
+    void EnsureTextCatalog();
+    void FoldUnfoldedRows(const TTableSchema& schema, const TIndexDesc& index);
+    void InsertIndexEntry(const TTableSchema& schema, const TIndexDesc& index, qint64 no);
     bool HasCatalog() const; // the engine's catalog tables are stored
 
     String FKey; // the directory or the full connection text
@@ -295,6 +315,17 @@ struct TTextPrefilter {
     int Length = 0;
     bool NoCase = false;
     String Value;
+};
+
+/// Typed text that the rows a table cursor shows must hold in one string or
+/// memo field, exactly as FindTextMatch(value, Text, How, IgnoreAccents)
+/// finds it (a null value reads as an empty text). A field with a text index
+/// is searched by the index; any other by reading the rows.
+struct TTextFilter {
+    int Field = -1;
+    String Text; // not empty
+    TTextMatch How = TTextMatch::Contains;
+    bool IgnoreAccents = false;
 };
 
 /// What every cursor offers the datasets.
@@ -427,8 +458,18 @@ public:
     void SetTextPrefilter(const TTextPrefilter* prefilter) override;
     bool KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const override;
     bool Shows(const TEngineRecord& record) const override {
-        return InRange(record) && Accepts(record);
+        return InRange(record) && HoldsText(record) && Accepts(record);
     }
+
+    /// Shows only the rows that hold the filter's text (null: every row),
+    /// together with the range and the record filters.
+    void SetTextFilter(const TTextFilter* filter);
+    bool HasTextFilter() const { return FText != nullptr; }
+    /// Whether the current text filter finds its rows by a text index, and
+    /// whether it reads all of them and sorts them (few), rather than
+    /// walking the current index and testing each row (many, or no index).
+    bool TextFilterUsesIndex() const;
+    bool TextFilterGathers();
     void DropReadAhead() override {
         for (TReadAhead& a : FAhead)
             a = TReadAhead();
@@ -454,11 +495,28 @@ private:
         int EqCount;
         TSeekBound Bound;
     };
+    /// A condition every seek adds, with the values it takes.
+    struct TCondition {
+        String Sql;
+        std::vector<TValue> Values;
+    };
+    struct TTextState;
     std::vector<TEngineRecord> FetchRaw(const std::vector<TValue>& key, const qint64* rowId,
                                         bool forward, bool inclusive, int count);
     TStatement& SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                              const std::vector<TValue>& key, bool forward);
+                              const std::vector<TValue>& key, bool forward, bool gather);
+    QStringList SeekConditions(const TSeek& seek, const std::vector<TValue>& key,
+                               bool forward) const;
     String SeekSql(const TSeek& seek, const std::vector<TValue>& key, bool forward) const;
+    String GatherSql(const std::vector<TSeek>& seeks, const std::vector<TValue>& key,
+                     bool forward) const;
+    String OrderBy(bool forward) const;
+    /// The conditions every seek adds now: the prefilter's, the text filter's.
+    std::vector<const TCondition*> AddedConditions(bool gather) const;
+    /// Whether the rows a fetch reads must pass a test the cursor makes itself.
+    bool ChecksRows() const;
+    bool HoldsText(const TEngineRecord& record) const;
+    bool Passes(const TEngineRecord& record) const { return HoldsText(record) && Accepts(record); }
     bool InRange(const TEngineRecord& record) const;
     bool BeforeRange(const TEngineRecord& record, bool forward) const;
     TStatement& Statement(const String& sql);
@@ -476,13 +534,14 @@ private:
     std::vector<TValue> FRangeStart, FRangeEnd;
     bool FStartExclusive = false, FEndExclusive = false;
     String FSelect;   // "SELECT cols, rowid FROM t INDEXED BY ..."
+    String FColumns;  // "cols, rowid"
     String FRowIdSql; // the row identity in the server's SQL
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     /// The statements of the current order, by the shape of the walk they do.
     std::map<std::string, std::unique_ptr<TStatement>> FSeeks;
     std::unique_ptr<TStatement> FByRowId;
-    String FPrefilterSql; // the prefilter's condition, empty when none
-    TValue FPrefilterValue;
+    TCondition FPrefilter; // empty Sql when none
+    std::unique_ptr<TTextState> FText;
     /// On a server, a short fetch reads a page and keeps the rest, one store
     /// per direction: the rows that follow From, valid while the database's
     /// write stamp stays Stamp. End: no row follows them.

@@ -313,6 +313,7 @@ public:
         FColumns.reset();
         FObjects.reset();
         FAttribute.reset();
+        FTriggers.reset();
         PQfinish(FConn);
     }
 
@@ -635,6 +636,113 @@ public:
             .arg(Sequence(schema));
     }
 
+    // ---- Text indexes ----
+    //
+    // The folded text of a text index's field lives in a hidden column,
+    // "<field>$fold", that the engine writes with every row (FoldedIndexText),
+    // under a trigram GIN index of pg_trgm when the server has it. A program
+    // that writes the field without folding leaves the column null (its
+    // inserts leave it out; a trigger clears it when the text changes and
+    // the folded copy does not); such rows are candidates of every search,
+    // found by a partial index, until AddTextIndex folds them.
+
+    void PrepareTextIndexes() override {
+        FTrigrams = TrigramSchema();
+        if (!FTrigrams.isEmpty()) return;
+        // In a schema that stays: the extension outlives the schema of any
+        // one database user. Without it (a user who may not create it) the
+        // folded texts are searched without an index. Inside a transaction
+        // the failure is undone alone.
+        const bool inTransaction = InTransactionNow();
+        auto run = [this](const char* sql) {
+            CountRoundTrip(true);
+            PGresult* r = PQexec(FConn, sql);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            return ok;
+        };
+        if (inTransaction) run("SAVEPOINT cellaris_trigrams");
+        const bool created = run("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public");
+        if (inTransaction && !created) run("ROLLBACK TO SAVEPOINT cellaris_trigrams");
+        if (inTransaction) run("RELEASE SAVEPOINT cellaris_trigrams");
+        FTrigrams = TrigramSchema(); // another session may have created it meanwhile
+    }
+
+    QStringList CreateTextIndexSql(const TTableSchema& schema,
+                                   const TIndexDesc& ix) const override {
+        const String t = Ident(schema.Name);
+        const String field = Ident(ix.Fields[0]);
+        const String fold = FoldColumn(schema, ix);
+        const String function = Ident(SqlIndexName(schema.Name, ix) + QStringLiteral("$fold"));
+        String body = QStringLiteral("BEGIN IF NEW.%1 IS DISTINCT FROM OLD.%1 AND NEW.%2 IS NOT "
+                                     "DISTINCT FROM OLD.%2 THEN NEW.%2 := NULL; END IF; RETURN "
+                                     "NEW; END")
+                          .arg(field, fold);
+        String tag = QStringLiteral("$cellaris$");
+        while (body.contains(tag))
+            tag.insert(1, QLatin1Char('_'));
+        QStringList sql{
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 text COLLATE \"C\"").arg(t, fold),
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                           "%2%3%2")
+                .arg(function, tag, body),
+            QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE "
+                           "FUNCTION %1()")
+                .arg(function, field, t),
+            QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4 IS NULL AND %5 IS NOT NULL")
+                .arg(Ident(SqlIndexName(schema.Name, ix) + QStringLiteral("$unfolded")), t,
+                     RowId(schema), fold, field)};
+        if (!FTrigrams.isEmpty())
+            sql << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 %4.gin_trgm_ops)")
+                       .arg(Ident(SqlIndexName(schema.Name, ix)), t, fold, QuoteIdent(FTrigrams));
+        return sql;
+    }
+
+    QStringList DropTextIndexSql(const TTableSchema& schema, const TIndexDesc& ix) const override {
+        return {QStringLiteral("DROP FUNCTION IF EXISTS %1()")
+                    .arg(Ident(SqlIndexName(schema.Name, ix) + QStringLiteral("$fold")))};
+    }
+
+    bool TextIndexStored(const TTableSchema& schema, const TIndexDesc& ix) override {
+        if (!StoredColumns(schema.Name)
+                 .contains(ix.Fields.value(0).toLower() + QStringLiteral("$fold")))
+            return false;
+        if (!FTriggers)
+            FTriggers = std::make_unique<TPostgresStatement>(
+                this,
+                QStringLiteral("SELECT 1 FROM pg_catalog.pg_trigger g JOIN pg_catalog.pg_class c "
+                               "ON c.oid = g.tgrelid WHERE g.tgname = ? AND c.relname = ? AND "
+                               "c.relnamespace = current_schema()::regnamespace"),
+                FDisplayName);
+        auto reset = qScopeGuard([&] { FTriggers->Reset(); });
+        FTriggers->Bind(1, (SqlIndexName(schema.Name, ix) + QStringLiteral("$fold")).toLower());
+        FTriggers->Bind(2, schema.Name.toLower());
+        return FTriggers->Step();
+    }
+
+    String FoldColumn(const TTableSchema&, const TIndexDesc& ix) const override {
+        return Ident(ix.Fields.value(0) + QStringLiteral("$fold"));
+    }
+
+    TTextSearch TextSearch(const TTableSchema& schema, const TIndexDesc* ix,
+                           const TTextFilter& filter) const override {
+        TTextSearch search;
+        const String folded = FoldedKey(filter.Text, true);
+        if (!ix || folded.isEmpty()) return search;
+        String like = folded;
+        like.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        like = (filter.How == TTextMatch::Prefix ? String() : QStringLiteral("%")) + like +
+               QLatin1Char('%');
+        const String fold = FoldColumn(schema, *ix);
+        search.Candidates =
+            QStringLiteral("(%1 LIKE ? ESCAPE '\\' OR (%1 IS NULL AND %2 IS NOT NULL))")
+                .arg(fold, Ident(ix->Fields[0]));
+        search.CandidateValues = {like};
+        return search;
+    }
+
     QStringList StoredColumns(const String& table) override {
         if (!FColumns)
             FColumns = std::make_unique<TPostgresStatement>(
@@ -691,6 +799,20 @@ public:
     }
 
 private:
+    // The schema pg_trgm is installed in, or empty.
+    String TrigramSchema() {
+        EnsureConnected();
+        BeginNow(FDisplayName);
+        PGresult* r = PQexec(FConn, "SELECT n.nspname FROM pg_catalog.pg_extension e JOIN "
+                                    "pg_catalog.pg_namespace n ON n.oid = e.extnamespace WHERE "
+                                    "e.extname = 'pg_trgm'");
+        String schema;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            schema = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return schema;
+    }
+
     // libpq breaks its messages into lines with tabs: a message box shows one line.
     String ErrorText() const { return QString::fromUtf8(PQerrorMessage(FConn)).simplified(); }
 
@@ -754,7 +876,8 @@ private:
     bool FLostInTransaction = false;
     bool FPendingBegin = false;          // a read transaction's BEGIN not sent yet
     mutable bool FAwaitingReply = false; // a COMMIT sent without waiting
-    std::unique_ptr<TPostgresStatement> FColumns, FObjects, FAttribute;
+    std::unique_ptr<TPostgresStatement> FColumns, FObjects, FAttribute, FTriggers;
+    String FTrigrams; // the schema of pg_trgm, empty when the server has none
     std::map<std::pair<Oid, int>, std::pair<String, String>> FAttributes;
 };
 

@@ -50,6 +50,90 @@ void TextPrefilterFunction(sqlite3_context* context, int, sqlite3_value** argv) 
     sqlite3_result_int(context, equal ? 1 : 0);
 }
 
+// ---- Text indexes ----------------------------------------------------------------
+//
+// A text index is an FTS5 table of trigrams, "<table>$<index>", holding each
+// row's text as cellaris_fold makes it, under the row's rowid; triggers keep
+// it in step with every write to the table, whoever makes it. The engine's
+// connections know cellaris_fold; a program without it cannot write the
+// table ("no such function") and so cannot leave the index behind.
+//
+// The folded text stands between one mark in front and two behind. Every
+// non-null text then yields trigrams, text that starts a value has the mark
+// before it, and every character of the value begins a trigram, so the
+// rows holding one or two characters are those with a trigram that starts
+// with them: the FTS5 vocabulary table "<table>$<index>$terms" lists them
+// in order. Only positions, not the counts of trigrams, are left out
+// (detail=none, columnsize=0): every candidate is tested exactly anyway.
+
+const QChar kTextMark(0x0001);
+
+String IndexedText(const String& text) {
+    return kTextMark + FoldedKey(text, true) + kTextMark + kTextMark;
+}
+
+String Utf8Argument(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? QString::fromUtf8(text, sqlite3_value_bytes(value)) : String();
+}
+
+// cellaris_fold(text): the text as a text index holds it (null for null).
+void FoldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    try {
+        const QByteArray folded = IndexedText(Utf8Argument(argv[0])).toUtf8();
+        sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()),
+                              SQLITE_TRANSIENT, SQLITE_UTF8);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+// cellaris_match(text, pattern, how, ignoreAccents): whether FindTextMatch
+// finds the pattern in the text (a null text reads as empty); `how` is a
+// TTextMatch. The folded pattern is kept for the statement's run.
+void MatchFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const int how = sqlite3_value_int(argv[2]);
+    if (how < int(TTextMatch::Prefix) || how > int(TTextMatch::WordStart)) {
+        sqlite3_result_error(context, "cellaris_match: no such way of matching", -1);
+        return;
+    }
+    const bool ignoreAccents = sqlite3_value_int(argv[3]) != 0;
+    try {
+        auto* pattern = static_cast<String*>(sqlite3_get_auxdata(context, 1));
+        if (!pattern) {
+            sqlite3_set_auxdata(context, 1,
+                                new String(FoldedKey(Utf8Argument(argv[1]), ignoreAccents)),
+                                [](void* p) { delete static_cast<String*>(p); });
+            pattern = static_cast<String*>(sqlite3_get_auxdata(context, 1));
+        }
+        const String folded = pattern ? *pattern : FoldedKey(Utf8Argument(argv[1]), ignoreAccents);
+        sqlite3_result_int(context, FindTextMatch(FoldText(Utf8Argument(argv[0]), ignoreAccents),
+                                                  folded, TTextMatch(how))
+                                        .Found());
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+// An FTS5 query for the rows whose indexed text holds every trigram of
+// `probe` (three characters or more): a string per trigram.
+String TrigramQuery(const String& probe) {
+    const QList<uint> chars = probe.toUcs4();
+    QStringList terms;
+    for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
+        const String trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 3);
+        const String term = QLatin1Char('"') +
+                            String(trigram).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                            QLatin1Char('"');
+        if (!terms.contains(term)) terms << term;
+    }
+    return terms.join(QLatin1Char(' '));
+}
+
 [[noreturn]] void RaiseSqlite(sqlite3* handle, int rc, const String& context) {
     const String detail = QString::fromUtf8(sqlite3_errmsg(handle));
     int code = ecEngineFailure;
@@ -219,6 +303,16 @@ public:
                                          SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                          TextPrefilterFunction, nullptr, nullptr, nullptr),
               FDirectory);
+        // The text indexes' triggers and searches call these.
+        const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        Check(FHandle,
+              sqlite3_create_function_v2(FHandle, "cellaris_fold", 1, pure, nullptr, FoldFunction,
+                                         nullptr, nullptr, nullptr),
+              FDirectory);
+        Check(FHandle,
+              sqlite3_create_function_v2(FHandle, "cellaris_match", 4, pure, nullptr, MatchFunction,
+                                         nullptr, nullptr, nullptr),
+              FDirectory);
         // Journal mode is stored in the file: only a database being created is switched.
         if (create) Exec(QStringLiteral("PRAGMA journal_mode=WAL"), FDirectory);
         closeOnFailure.dismiss();
@@ -317,6 +411,95 @@ public:
     String InsertRowIdValue(const TTableSchema&) const override { return QStringLiteral("?"); }
     String AfterExplicitKeySql(const TTableSchema&) const override { return {}; }
 
+    // ---- Text indexes ----
+
+    QStringList CreateTextIndexSql(const TTableSchema& schema,
+                                   const TIndexDesc& ix) const override {
+        const TextIndexNames n(schema, ix);
+        const String t = QuoteIdent(schema.Name);
+        return {
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(folded, tokenize='trigram "
+                           "case_sensitive 1', detail=none, columnsize=0)")
+                .arg(n.Fts),
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5vocab(%2, instance)")
+                .arg(n.Terms, n.Fts),
+            QStringLiteral("INSERT INTO %1 (rowid, folded) SELECT rowid, cellaris_fold(%2) FROM %3 "
+                           "WHERE %2 IS NOT NULL")
+                .arg(n.Fts, n.Field, t),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN new.%3 IS NOT NULL BEGIN "
+                           "INSERT INTO %4 (rowid, folded) VALUES (new.rowid, "
+                           "cellaris_fold(new.%3)); END")
+                .arg(n.InsertTrigger, t, n.Field, n.Fts),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN old.%3 IS NOT new.%3 OR "
+                           "old.rowid IS NOT new.rowid BEGIN DELETE FROM %4 WHERE rowid = "
+                           "old.rowid; INSERT INTO %4 (rowid, folded) SELECT new.rowid, "
+                           "cellaris_fold(new.%3) WHERE new.%3 IS NOT NULL; END")
+                .arg(n.UpdateTrigger, t, n.Field, n.Fts),
+            QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN old.%3 IS NOT NULL BEGIN "
+                           "DELETE FROM %4 WHERE rowid = old.rowid; END")
+                .arg(n.DeleteTrigger, t, n.Field, n.Fts),
+        };
+    }
+
+    QStringList DropTextIndexSql(const TTableSchema& schema, const TIndexDesc& ix) const override {
+        const TextIndexNames n(schema, ix);
+        return {QStringLiteral("DROP TABLE IF EXISTS %1").arg(n.Terms),
+                QStringLiteral("DROP TABLE IF EXISTS %1").arg(n.Fts)};
+    }
+
+    bool TextIndexStored(const TTableSchema& schema, const TIndexDesc& ix) override {
+        const String base = SqlIndexName(schema.Name, ix);
+        return ObjectType(base) == QLatin1String("table") &&
+               ObjectType(base + QStringLiteral("$terms")) == QLatin1String("table") &&
+               ObjectType(base + QStringLiteral("$insert")) == QLatin1String("trigger") &&
+               ObjectType(base + QStringLiteral("$update")) == QLatin1String("trigger") &&
+               ObjectType(base + QStringLiteral("$delete")) == QLatin1String("trigger");
+    }
+
+    String FoldColumn(const TTableSchema&, const TIndexDesc&) const override { return {}; }
+
+    TTextSearch TextSearch(const TTableSchema& schema, const TIndexDesc* ix,
+                           const TTextFilter& filter) const override {
+        const String column = QuoteIdent(schema.Fields[size_t(filter.Field)].Name);
+        TTextSearch search;
+        search.Exact = QStringLiteral("cellaris_match(%1, ?, ?, ?)").arg(column);
+        search.ExactValues = {filter.Text, qint64(filter.How), qint64(filter.IgnoreAccents)};
+        if (!ix) return search;
+        // What the index holds of a matching text: the folded pattern, after
+        // the leading mark when it starts the text.
+        const String folded = FoldedKey(filter.Text, true);
+        if (folded.isEmpty() || folded.contains(kTextMark)) return search;
+        const String probe = filter.How == TTextMatch::Prefix ? kTextMark + folded : folded;
+        const TextIndexNames n(schema, *ix);
+        const QList<uint> chars = probe.toUcs4();
+        if (chars.size() >= 3) {
+            search.Candidates =
+                QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(n.Fts);
+            search.CountCandidates =
+                QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT ?)")
+                    .arg(n.Fts);
+            search.CandidateValues = {TrigramQuery(probe)};
+        } else {
+            // The trigrams that start with the one or two characters: from
+            // them up to the text that follows every text starting with them.
+            QList<uint> next = chars;
+            if (next.back() >= 0x10FFFF) return search;
+            ++next.back();
+            if (next.back() == 0xD800) next.back() = 0xE000; // no surrogates in UTF-8
+            search.Candidates =
+                QStringLiteral("rowid IN (SELECT doc FROM %1 WHERE term >= ? AND term < ?)")
+                    .arg(n.Terms);
+            search.CountCandidates = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE "
+                                                    "term >= ? AND term < ? LIMIT ?)")
+                                         .arg(n.Terms);
+            search.CandidateValues = {
+                probe, QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()),
+                                         next.size())};
+        }
+        search.GatherHint = QStringLiteral("NOT INDEXED");
+        return search;
+    }
+
     QStringList StoredColumns(const String& table) override {
         if (!FColumns)
             FColumns = std::make_unique<TSqliteStatement>(
@@ -341,6 +524,20 @@ public:
     }
 
 private:
+    // The names of what a text index stores, as identifiers.
+    struct TextIndexNames {
+        TextIndexNames(const TTableSchema& schema, const TIndexDesc& ix) {
+            const String base = SqlIndexName(schema.Name, ix);
+            Fts = QuoteIdent(base);
+            Terms = QuoteIdent(base + QStringLiteral("$terms"));
+            InsertTrigger = QuoteIdent(base + QStringLiteral("$insert"));
+            UpdateTrigger = QuoteIdent(base + QStringLiteral("$update"));
+            DeleteTrigger = QuoteIdent(base + QStringLiteral("$delete"));
+            Field = QuoteIdent(ix.Fields.value(0));
+        }
+        String Fts, Terms, InsertTrigger, UpdateTrigger, DeleteTrigger, Field;
+    };
+
     static String SqlType(TFieldType type) {
         switch (type) {
         case ftSmallint:

@@ -16,6 +16,14 @@
 // under the wanted limit: SQLite runs the arms in order and stops at the
 // limit, and one statement reads one snapshot without a transaction of its
 // own. Statements are built once per shape of movement and index.
+//
+// A text filter narrows every seek. Where the database tests the text
+// exactly in SQL and a text index finds few candidates, a movement instead
+// reads all the candidates after the position and sorts them (one
+// statement whose arms are joined by OR): a walk of the index would pass
+// over every row that does not match. Where candidates are many, the walk
+// meets matches soon and tests each row it passes. Either way every row a
+// fetch returns holds the text.
 
 #include "BackendInternal.h"
 #include "EngineInternal.h"
@@ -34,7 +42,22 @@ bool IsNullValue(const TValue& v) {
     return !v.isValid() || v.isNull();
 }
 
+// The most candidates a text filter reads and sorts at once: beyond that, a
+// walk of the index meets a match at least every few hundred rows.
+constexpr qint64 kGatherLimit = 4000;
+
 } // namespace
+
+// The current text filter: its pattern in compared form, and the SQL the
+// database finds its rows with.
+struct TTableCursor::TTextState {
+    TTextFilter Filter;
+    String FoldedPattern;
+    TTextSearch Search;
+    TCondition Candidates, Exact;
+    enum { Undecided, Walk, Gather } Plan = Undecided;
+    std::unique_ptr<TStatement> Count;
+};
 
 TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOnly)
     : TCursor(std::move(db)), FReadOnly(readOnly) {
@@ -79,9 +102,10 @@ void TTableCursor::ApplyOrder(int indexNo) {
         cols << FDb->Backend().Ident(f.Name);
     FRowIdSql = FDb->Backend().RowId(FSchema);
     cols << FRowIdSql;
-    FSelect = QStringLiteral("SELECT %1 FROM %2 ")
-                  .arg(cols.join(QStringLiteral(", ")), FDb->Backend().Ident(FSchema.Name)) +
-              FDb->Backend().IndexHint(FSchema, CurrentIndex());
+    FColumns = cols.join(QStringLiteral(", "));
+    FSelect =
+        QStringLiteral("SELECT %1 FROM %2 ").arg(FColumns, FDb->Backend().Ident(FSchema.Name)) +
+        FDb->Backend().IndexHint(FSchema, CurrentIndex());
     ResetRange();
 }
 
@@ -222,8 +246,9 @@ TEngineRecord TTableCursor::ReadRow(TStatement& st) const {
     return r;
 }
 
-String TTableCursor::SeekSql(const TSeek& seek, const std::vector<TValue>& key,
-                             bool forward) const {
+// The keyset conditions of one seek.
+QStringList TTableCursor::SeekConditions(const TSeek& seek, const std::vector<TValue>& key,
+                                         bool forward) const {
     const TBackend& server = FDb->Backend();
     QStringList conds;
     for (int i = 0; i < seek.EqCount; ++i)
@@ -246,26 +271,75 @@ String TTableCursor::SeekSql(const TSeek& seek, const std::vector<TValue>& key,
         conds << KeyExpr(at) + QStringLiteral(" IS NULL");
         break;
     }
-    if (!FPrefilterSql.isEmpty()) conds << FPrefilterSql;
-    const String dir = server.OrderSuffix(forward);
+    return conds;
+}
+
+String TTableCursor::OrderBy(bool forward) const {
+    const String dir = FDb->Backend().OrderSuffix(forward);
     QStringList order;
     for (int i = 0; i < int(FKeyFields.size()); ++i)
         order << KeyExpr(i) + dir;
     order << FRowIdSql + dir;
+    return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+// One seek's statement: its conditions, then the added ones.
+String TTableCursor::SeekSql(const TSeek& seek, const std::vector<TValue>& key,
+                             bool forward) const {
+    QStringList conds = SeekConditions(seek, key, forward);
+    for (const TCondition* c : AddedConditions(false))
+        conds << c->Sql;
     return FSelect +
            (conds.isEmpty() ? String()
                             : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))) +
-           QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) +
-           QStringLiteral(" LIMIT ?");
+           OrderBy(forward) + QStringLiteral(" LIMIT ?");
+}
+
+// All the seeks of a movement as one statement over the text filter's
+// candidates: the added conditions, then any seek's conditions.
+String TTableCursor::GatherSql(const std::vector<TSeek>& seeks, const std::vector<TValue>& key,
+                               bool forward) const {
+    QStringList conds;
+    for (const TCondition* c : AddedConditions(true))
+        conds << c->Sql;
+    QStringList arms;
+    for (const TSeek& seek : seeks) {
+        const QStringList arm = SeekConditions(seek, key, forward);
+        if (arm.isEmpty()) {
+            arms.clear(); // one seek without conditions takes every row
+            break;
+        }
+        arms << QLatin1Char('(') + arm.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    if (!arms.isEmpty())
+        conds << QLatin1Char('(') + arms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QStringLiteral("SELECT %1 FROM %2 %3 WHERE ")
+               .arg(FColumns, FDb->Backend().Ident(FSchema.Name), FText->Search.GatherHint) +
+           conds.join(QStringLiteral(" AND ")) + OrderBy(forward) + QStringLiteral(" LIMIT ?");
+}
+
+std::vector<const TTableCursor::TCondition*> TTableCursor::AddedConditions(bool gather) const {
+    std::vector<const TCondition*> out;
+    if (!FPrefilter.Sql.isEmpty()) out.push_back(&FPrefilter);
+    if (FText) {
+        if (gather || FText->Exact.Sql.isEmpty())
+            if (!FText->Candidates.Sql.isEmpty()) out.push_back(&FText->Candidates);
+        if (!FText->Exact.Sql.isEmpty()) out.push_back(&FText->Exact);
+    }
+    return out;
 }
 
 TStatement& TTableCursor::SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                                        const std::vector<TValue>& key, bool forward) {
-    auto& slot =
-        FSeeks[FPrefilterSql.isEmpty() ? shape : shape + '|' + FPrefilterSql.toStdString()];
+                                        const std::vector<TValue>& key, bool forward, bool gather) {
+    std::string slotKey = shape + (gather ? "|g" : "|w");
+    for (const TCondition* c : AddedConditions(gather))
+        slotKey += '|' + c->Sql.toStdString();
+    auto& slot = FSeeks[slotKey];
     if (!slot) {
         String sql;
-        if (seeks.size() == 1) {
+        if (gather) {
+            sql = GatherSql(seeks, key, forward);
+        } else if (seeks.size() == 1) {
             sql = SeekSql(seeks[0], key, forward);
         } else {
             QStringList arms;
@@ -321,18 +395,40 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
     }
     std::vector<TEngineRecord> out;
     if (seeks.empty()) return out;
-    TStatement& st = SeekStatement(shape, seeks, key, forward);
+    const bool gather = TextFilterGathers();
+    const std::vector<const TCondition*> added = AddedConditions(gather);
+    TStatement& st = SeekStatement(shape, seeks, key, forward, gather);
     int at = 1;
-    for (size_t s = 0; s < seeks.size(); ++s) {
+    auto bindAdded = [&] {
+        for (const TCondition* c : added)
+            for (const TValue& v : c->Values)
+                st.Bind(at++, v);
+    };
+    auto bindSeek = [&](size_t s) {
         for (int i = 0; i < seeks[s].EqCount; ++i)
             st.Bind(at++, key[size_t(i)]);
         const TSeekBound b = seeks[s].Bound;
         if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
             st.Bind(at++, bounds[s]);
-        if (!FPrefilterSql.isEmpty()) st.Bind(at++, FPrefilterValue);
-        st.Bind(at++, qint64(count));
+    };
+    if (gather) {
+        bindAdded();
+        // GatherSql leaves the seeks out when one of them takes every row.
+        const bool every = std::any_of(seeks.begin(), seeks.end(), [](const TSeek& seek) {
+            return seek.EqCount == 0 && seek.Bound == TSeekBound::None;
+        });
+        if (!every)
+            for (size_t s = 0; s < seeks.size(); ++s)
+                bindSeek(s);
+        st.Bind(at, qint64(count));
+    } else {
+        for (size_t s = 0; s < seeks.size(); ++s) {
+            bindSeek(s);
+            bindAdded();
+            st.Bind(at++, qint64(count));
+        }
+        if (seeks.size() > 1) st.Bind(at, qint64(count));
     }
-    if (seeks.size() > 1) st.Bind(at, qint64(count));
     auto reset = qScopeGuard([&] { st.Reset(); });
     out.reserve(size_t(count));
     while (st.Step())
@@ -365,7 +461,7 @@ bool TTableCursor::ServeReadAhead(const TEngineRecord* from, bool forward, int c
 std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool forward, int count) {
     std::vector<TEngineRecord> out;
     if (count <= 0) return out;
-    const bool filtered = HasActiveFilters();
+    const bool filtered = ChecksRows();
     if (!filtered && ServeReadAhead(from, forward, count, out)) return out;
     // Rows already served from what was read ahead; the fetch goes on after them.
     TEngineRecord last;
@@ -408,7 +504,7 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
             key = KeyOf(r);
             rowId = r.RowId;
             hasRow = true;
-            if (BeforeRange(r, forward) || (filtered && !Accepts(r))) continue;
+            if (BeforeRange(r, forward) || (filtered && !Passes(r))) continue;
             out.push_back(std::move(r));
             if (int(out.size()) == count) {
                 if (readAhead)
@@ -441,16 +537,86 @@ void TTableCursor::KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, 
 
 void TTableCursor::SetTextPrefilter(const TTextPrefilter* prefilter) {
     DropReadAhead();
-    FPrefilterSql.clear();
-    FPrefilterValue = TValue();
+    FPrefilter = TCondition();
     if (!prefilter || prefilter->Field < 0 || prefilter->Field >= int(FSchema.Fields.size()) ||
         FSchema.Fields[size_t(prefilter->Field)].Type != ftString)
         return;
-    FPrefilterSql = FDb->Backend().TextPrefilterSql(
+    FPrefilter.Sql = FDb->Backend().TextPrefilterSql(
         FDb->Backend().Ident(FSchema.Fields[size_t(prefilter->Field)].Name),
         std::max(0, prefilter->Length), prefilter->NoCase);
-    if (FPrefilterSql.isEmpty()) return;
-    FPrefilterValue = TValue(prefilter->Value);
+    if (!FPrefilter.Sql.isEmpty()) FPrefilter.Values = {TValue(prefilter->Value)};
+}
+
+// ---- Text filter ----------------------------------------------------------------
+
+void TTableCursor::SetTextFilter(const TTextFilter* filter) {
+    DropReadAhead();
+    if (!filter) {
+        FText.reset();
+        return;
+    }
+    if (filter->Field < 0 || filter->Field >= int(FSchema.Fields.size()))
+        RaiseEngineError(
+            ecFieldNotFound,
+            QStringLiteral("Table %1 has no field number %2").arg(FSchema.Name).arg(filter->Field));
+    const TFieldDesc& field = FSchema.Fields[size_t(filter->Field)];
+    if (field.Type != ftString && field.Type != ftMemo)
+        RaiseEngineError(ecFieldNotFound,
+                         QStringLiteral("Field '%1' of table %2 holds no text to search")
+                             .arg(field.Name, FSchema.Name));
+    if (filter->Text.isEmpty())
+        RaiseEngineError(ecEngineFailure,
+                         QStringLiteral("Table %1: a text filter needs a text").arg(FSchema.Name));
+    auto text = std::make_unique<TTextState>();
+    text->Filter = *filter;
+    text->FoldedPattern = FoldedKey(filter->Text, filter->IgnoreAccents);
+    // The database's catalog, not this cursor's copy: an index added since it opened counts.
+    text->Search = FDb->Backend().TextSearch(
+        FSchema, FDb->Schema(FSchema.Name).TextIndex(field.Name), *filter);
+    text->Candidates = {text->Search.Candidates, text->Search.CandidateValues};
+    text->Exact = {text->Search.Exact, text->Search.ExactValues};
+    const bool canGather = !text->Search.Candidates.isEmpty() &&
+                           !text->Search.CountCandidates.isEmpty() &&
+                           !text->Search.GatherHint.isEmpty() && !text->Search.Exact.isEmpty();
+    text->Plan = canGather ? TTextState::Undecided : TTextState::Walk;
+    FText = std::move(text);
+}
+
+bool TTableCursor::TextFilterUsesIndex() const {
+    return FText && !FText->Candidates.Sql.isEmpty();
+}
+
+// Decided when the filter is first used: few candidates are read and
+// sorted, many are met soon enough on the walk.
+bool TTableCursor::TextFilterGathers() {
+    if (!FText || FText->Plan == TTextState::Walk) return false;
+    if (FText->Plan == TTextState::Undecided) {
+        TTextState& t = *FText;
+        if (!t.Count)
+            t.Count = std::make_unique<TStatement>(FDb.get(), t.Search.CountCandidates,
+                                                   QStringLiteral("Table %1").arg(FSchema.Name));
+        auto reset = qScopeGuard([&] { t.Count->Reset(); });
+        int at = 1;
+        for (const TValue& v : t.Candidates.Values)
+            t.Count->Bind(at++, v);
+        t.Count->Bind(at, kGatherLimit + 1);
+        const qint64 n = t.Count->Step() ? t.Count->Column(0).toLongLong() : 0;
+        t.Plan = n <= kGatherLimit ? TTextState::Gather : TTextState::Walk;
+    }
+    return FText->Plan == TTextState::Gather;
+}
+
+bool TTableCursor::ChecksRows() const {
+    return HasActiveFilters() || (FText && FText->Exact.Sql.isEmpty());
+}
+
+bool TTableCursor::HoldsText(const TEngineRecord& record) const {
+    if (!FText) return true;
+    const size_t f = size_t(FText->Filter.Field);
+    const String value = f < record.Values.size() ? record.Values[f].toString() : String();
+    return FindTextMatch(FoldText(value, FText->Filter.IgnoreAccents), FText->FoldedPattern,
+                         FText->Filter.How)
+        .Found();
 }
 
 bool TTableCursor::FetchBookmark(qint64 bookmark, TEngineRecord& record) {
@@ -460,13 +626,13 @@ bool TTableCursor::FetchBookmark(qint64 bookmark, TEngineRecord& record) {
     TEngineRecord r;
     if (found) r = ReadRow(st);
     st.Reset();
-    if (!found || !InRange(r) || !Accepts(r)) return false;
+    if (!found || !InRange(r) || !Passes(r)) return false;
     record = std::move(r);
     return true;
 }
 
 qint64 TTableCursor::RecordCount() {
-    if (HasActiveFilters()) {
+    if (ChecksRows()) {
         TReadTransaction rt(FDb.get());
         qint64 n = 0;
         std::vector<TEngineRecord> page = Fetch(nullptr, true, 256);
@@ -510,6 +676,13 @@ qint64 TTableCursor::RecordCount() {
             binds.insert(binds.end(), FRangeEnd.begin(), FRangeEnd.end());
         }
     }
+    // The text filter's candidates and its exact test: an index narrows the count.
+    if (FText)
+        for (const TCondition* c : {&FText->Candidates, &FText->Exact})
+            if (!c->Sql.isEmpty()) {
+                conds << c->Sql;
+                binds.insert(binds.end(), c->Values.begin(), c->Values.end());
+            }
     TStatement& st = Statement(QStringLiteral("SELECT count(*) FROM %1%2")
                                    .arg(FDb->Backend().Ident(FSchema.Name),
                                         conds.isEmpty() ? String()
@@ -544,7 +717,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
             inclusive = !FStartExclusive;
         }
     }
-    const bool filtered = HasActiveFilters();
+    const bool filtered = ChecksRows();
     std::optional<TReadTransaction> rt; // more than one statement may run
     if (filtered || HasRange()) rt.emplace(FDb.get());
     bool hasRow = false;
@@ -563,7 +736,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
             start = KeyOf(r);
             rowId = r.RowId;
             hasRow = true;
-            if (BeforeRange(r, true) || (filtered && !Accepts(r))) continue;
+            if (BeforeRange(r, true) || (filtered && !Passes(r))) continue;
             if (!nearest && CompareKeyPrefix(r, key) != 0) return false;
             record = std::move(r);
             SetCurrent(record);
@@ -575,7 +748,8 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
 }
 
 bool TTableCursor::KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
-    return !HasActiveFilters() && InRange(after) && CompareKeyPrefix(after, KeyOf(before)) == 0;
+    return !HasActiveFilters() && InRange(after) && HoldsText(after) &&
+           CompareKeyPrefix(after, KeyOf(before)) == 0;
 }
 
 bool TTableCursor::SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record) {
