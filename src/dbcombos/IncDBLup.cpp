@@ -404,7 +404,7 @@ void TCustomDBIncLookupCombo::ShowDropDown(TDropDownState state) {
         }
     }
     FRowCount = grid->FitToRows();
-    if (!FModified || FFound) SyncWithText(true);
+    if (!Filtering() && (!FModified || FFound)) SyncWithText(true);
     if (FDropDownGrid) FDropDownGrid->SetTopRow(FDropDownOptions->Titles() ? 1 : 0);
     TCustomIncCombo::ShowDropDown(state);
 }
@@ -448,7 +448,14 @@ void TCustomDBIncLookupCombo::HostEndTracking(TDropDownGrid*) {
 void TCustomDBIncLookupCombo::KeyDown(WORD& key, TShiftState shift) {
     TCustomIncCombo::KeyDown(key, shift);
     if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
-    if (DroppedDown()) {
+    if (Filtering() && DroppedDown()) {
+        // The arrows move among the matches; the text stays as typed.
+        if (CanModify() && FDropDownGrid) {
+            FDropDownGrid->EndScrollTracking();
+            WithoutSync([&] { FDropDownGrid->GridKeyDown(key, shift); });
+            FMatchValid = true;
+        }
+    } else if (DroppedDown()) {
         if (CanModify() && FDropDownGrid) {
             FDropDownGrid->EndScrollTracking();
             FDropDownGrid->GridKeyDown(key, shift);
@@ -475,6 +482,15 @@ void TCustomDBIncLookupCombo::KeyPress(QChar& key) {
 }
 
 void TCustomDBIncLookupCombo::ExitMessage(TMessage& m) {
+    // A search takes its selected match in csIncSearch; in csIncSearchEdit
+    // the typed text stays.
+    if (Filtering()) {
+        TDataSet* ds = LookupDataSet();
+        if (Style() == csIncSearch && ds && ds->Active() && !ds->IsEmpty())
+            ChooseMatch();
+        else
+            EndFiltering();
+    }
     if (Field() && FDataLink->DataSource()) {
         try {
             FDataLink->UpdateRecord();

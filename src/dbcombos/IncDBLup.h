@@ -100,6 +100,11 @@ public:
 
     // Searching and locating.
     void FindItem(bool force) override;
+    /// Contains and word-start searches list the matching records of a table
+    /// through its text filter.
+    bool CanFilter() override;
+    void ChooseMatch() override;
+    void EndFiltering() override;
     bool LocateLinkValue();
     void SaveIndex();
     void RestoreIndex();
@@ -127,11 +132,12 @@ public:
     TCustomIncCombo* HostCombo() override { return this; }
     String HostLookupDisplay() const override { return FLookupDisplay; }
     String HostRowValue() override;
-    bool HostMayHighlight() override { return Found() && FMatchValid; }
+    bool HostMayHighlight() override { return (Found() || Filtering()) && FMatchValid; }
+    TTextSpan HostMatchSpan(TField* field, const String& text) override;
     bool HostTrackedRowHighlighted(TDropDownGrid* grid, int dataRow) override;
     String HostTrackingValue() override;
     void HostEndTracking(TDropDownGrid* grid) override;
-    void HostTakeRecord(TDropDownGrid* grid) override { ShowCurrentLookup(grid); }
+    void HostTakeRecord(TDropDownGrid* grid) override;
     void LookupDataSetChanged() override;
     void LookupLayoutChanged() override;
 
@@ -283,6 +289,17 @@ class TDBIncLookupCombo : public TCustomDBIncLookupCombo {
     /// csIncSearchEdit takes such keystrokes as free text. Default: csIncSearch.
     Q_PROPERTY(IncBase::TComboStyle Style READ Style WRITE SetStyle)
     Q_CLASSINFO("default:Style", "csIncSearch")
+    /// Where typed text must occur in the display field: at its start, completed in the edit
+    /// (mmPrefix); or anywhere (mmContains) or at the start of any word (mmWordStart), when the
+    /// drop-down lists only the matching records of a table, the match in bold, and the arrows and
+    /// Enter or a click choose. A table's text index on the field serves these searches. Default:
+    /// mmPrefix.
+    Q_PROPERTY(IncBase::TMatchMode MatchMode READ MatchMode WRITE SetMatchMode)
+    Q_CLASSINFO("default:MatchMode", "mmPrefix")
+    /// In mmContains and mmWordStart, matches ignore case and accents altogether ("cafe" finds
+    /// "Café", "strasse" finds "Straße"); otherwise only ASCII letters ignore case. Default: false.
+    Q_PROPERTY(bool IgnoreAccents READ IgnoreAccents WRITE SetIgnoreAccents)
+    Q_CLASSINFO("default:IgnoreAccents", "False")
     /// Whether the combo is shown. Default: true.
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_CLASSINFO("default:Visible", "True")

@@ -39,12 +39,51 @@ void TCustomDBIncLookupCombo::FindItem(bool force) {
     TDataSet* ds = LookupDataSet();
     TField* display = DisplayField();
     if (!ds || !ds->Active() || !display) return;
+    if (Filtering()) {
+        FilterDataSet(ds, display, FMatchText);
+        FMatchValid = !FMatchText.isEmpty() || !ds->IsEmpty();
+        return;
+    }
+    EndDataSetFilter(ds, false);
     SaveIndex();
     // An empty text names no record in a combo that can be blank.
     TFinally blank([this] {
         if (FSearchText.isEmpty() && CanBeBlank()) FMatchText.clear();
     });
     SearchDataSet(ds, display, force, FMatchText, FMatchValid, [this] { RestoreIndex(); });
+}
+
+// ---- Contains and word-start searches ---------------------------------------------
+
+bool TCustomDBIncLookupCombo::CanFilter() {
+    return qobject_cast<TTable*>(LookupDataSet()) && DisplayField();
+}
+
+// The chosen record becomes the combo's, as a click on it in prefix mode:
+// the table's whole contents come back with the record current.
+void TCustomDBIncLookupCombo::ChooseMatch() {
+    TCustomIncCombo::ChooseMatch();
+    TDataSet* ds = LookupDataSet();
+    const bool any = ds && ds->Active() && !ds->IsEmpty();
+    WithoutSync([&] { EndDataSetFilter(ds, any); });
+    if (any) ShowCurrentLookup(this);
+}
+
+void TCustomDBIncLookupCombo::EndFiltering() {
+    if (!Filtering()) return;
+    TCustomIncCombo::EndFiltering();
+    WithoutSync([&] { EndDataSetFilter(LookupDataSet(), false); });
+}
+
+TTextSpan TCustomDBIncLookupCombo::HostMatchSpan(TField* field, const String& text) {
+    return MatchSpan(field, DisplayField(), text);
+}
+
+void TCustomDBIncLookupCombo::HostTakeRecord(TDropDownGrid* grid) {
+    if (Filtering())
+        ChooseMatch();
+    else
+        ShowCurrentLookup(grid);
 }
 
 // ---- Locate -----------------------------------------------------------------------

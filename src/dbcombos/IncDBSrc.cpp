@@ -452,8 +452,43 @@ void TCustomDBIncSearchCombo::FindItem(bool force) {
     TDataSet* ds = CloneDataSet();
     TField* display = DisplayField();
     if (!ds || !ds->Active() || !display) return;
+    if (Filtering()) {
+        FilterDataSet(ds, display, FMatchText);
+        return;
+    }
+    EndDataSetFilter(ds, false);
     bool found = false;
     SearchDataSet(ds, display, force, FMatchText, found, [this] { CopyIndex(SearchedDataSet()); });
+}
+
+bool TCustomDBIncSearchCombo::CanFilter() {
+    return qobject_cast<TTable*>(CloneDataSet()) && DisplayField();
+}
+
+// The chosen match becomes the searched dataset's current record, as a
+// click on it does in prefix mode.
+void TCustomDBIncSearchCombo::ChooseMatch() {
+    TCustomIncCombo::ChooseMatch();
+    TDataSet* clone = CloneDataSet();
+    const bool any = clone && clone->Active() && !clone->IsEmpty();
+    WithoutSync([&] { EndDataSetFilter(clone, any); });
+    if (!any) return;
+    ApplyCloneRecord();
+    ShowCloneRecord();
+    FModified = true;
+}
+
+void TCustomDBIncSearchCombo::EndFiltering() {
+    if (!Filtering()) return;
+    TCustomIncCombo::EndFiltering();
+    WithoutSync([&] {
+        EndDataSetFilter(CloneDataSet(), false);
+        SyncCloneRecord();
+    });
+}
+
+TTextSpan TCustomDBIncSearchCombo::HostMatchSpan(TField* field, const String& text) {
+    return MatchSpan(field, DisplayField(), text);
 }
 
 // ---- Changes of the text ----------------------------------------------------------
@@ -537,6 +572,7 @@ void TCustomDBIncSearchCombo::SyncWithText(bool force) {
 }
 
 void TCustomDBIncSearchCombo::Undo() {
+    EndFiltering();
     CancelOwnEdit();
     WithoutSync([&] {
         SyncCloneRecord();
@@ -598,7 +634,7 @@ void TCustomDBIncSearchCombo::ShowDropDown(TDropDownState state) {
         }
     }
     FRowCount = grid->FitToRows();
-    SyncWithText(true);
+    if (!Filtering()) SyncWithText(true);
     if (FDropDownGrid) FDropDownGrid->SetTopRow(FDropDownOptions->Titles() ? 1 : 0);
     TCustomIncCombo::ShowDropDown(state);
 }
@@ -648,6 +684,10 @@ void TCustomDBIncSearchCombo::HostEndTracking(TDropDownGrid*) {
 }
 
 void TCustomDBIncSearchCombo::HostTakeRecord(TDropDownGrid*) {
+    if (Filtering()) {
+        ChooseMatch();
+        return;
+    }
     ApplyCloneRecord();
     ShowCloneRecord();
     FModified = true;
@@ -660,6 +700,10 @@ void TCustomDBIncSearchCombo::KeyDown(WORD& key, TShiftState shift) {
     if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
     if (!DroppedDown()) {
         DropDown(dsUser);
+    } else if (CanModify() && FDropDownGrid && Filtering()) {
+        // The arrows move among the matches; the text stays as typed.
+        FDropDownGrid->EndScrollTracking();
+        WithoutSync([&] { FDropDownGrid->GridKeyDown(key, shift); });
     } else if (CanModify() && FDropDownGrid) {
         FDropDownGrid->EndScrollTracking();
         FDropDownGrid->GridKeyDown(key, shift);
@@ -680,10 +724,13 @@ void TCustomDBIncSearchCombo::KeyPress(QChar& key) {
         return;
     }
     if (k == 13) {
-        // Enter chooses the record the text leads to.
+        // Enter chooses the record the text leads to, or a search's match.
         TCustomEdit::KeyPress(key);
         if (key.isNull()) return;
-        ChooseCandidate();
+        if (Filtering())
+            ChooseMatch();
+        else
+            ChooseCandidate();
         key = QChar();
         if (DroppedDown())
             CloseUp();
@@ -710,6 +757,15 @@ void TCustomDBIncSearchCombo::KeyPress(QChar& key) {
 }
 
 void TCustomDBIncSearchCombo::ExitMessage(TMessage& m) {
+    // A search takes its selected match in csIncSearch; in csIncSearchEdit
+    // the typed text stays.
+    if (Filtering()) {
+        TDataSet* clone = CloneDataSet();
+        if (Style() == csIncSearch && clone && clone->Active() && !clone->IsEmpty())
+            ChooseMatch();
+        else
+            EndFiltering();
+    }
     try {
         if (FFound) {
             // Leaving on a found record chooses it.

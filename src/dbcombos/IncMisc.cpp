@@ -202,6 +202,10 @@ void TDropDownGrid::SetColumnAttributes() {
 
 // ---- Highlighting and scrolling ---------------------------------------------------
 
+TTextSpan TDropDownGrid::CellEmphasis(TField* field, const String& text) {
+    return FHost ? FHost->HostMatchSpan(field, text) : TTextSpan{};
+}
+
 bool TDropDownGrid::HighlightCell(int dataCol, int dataRow, const String& value,
                                   TGridDrawState state) {
     if (!FHost || !FHost->HostMayHighlight()) return false;

@@ -38,6 +38,13 @@ public:
     virtual void HostTakeRecord(TDropDownGrid* grid) = 0;
     /// Re-lay out even without an open dataset.
     virtual bool HostLayoutAlways() const { return false; }
+    /// The part of a cell's text drawn in bold: the match of a contains or
+    /// word-start search in the display field.
+    virtual TTextSpan HostMatchSpan(TField* field, const String& text) {
+        (void)field;
+        (void)text;
+        return {};
+    }
 
     /// Notifications of the lookup data link.
     virtual void LookupActiveChanged(bool active) = 0;
@@ -133,6 +140,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void DefineFieldMap() override;
     void SetColumnAttributes() override;
+    TTextSpan CellEmphasis(TField* field, const String& text) override;
     bool HighlightCell(int dataCol, int dataRow, const String& value,
                        TGridDrawState state) override;
     void Scroll(int distance) override;

@@ -27,6 +27,32 @@ bool OffIndex(TTable* table, const String& indexName) {
 }
 } // namespace
 
+// ---- Contains and word-start searches ---------------------------------------------
+
+void TIncSearchStrategy::FilterDataSet(TDataSet* dataSet, TField* display, String& matchText) {
+    matchText.clear();
+    auto* table = qobject_cast<TTable*>(dataSet);
+    if (!table || !table->Active() || !display) return;
+    TCustomIncCombo* combo = SearchingCombo();
+    table->SetTextFilter(display->FieldName(), combo->SearchText(), combo->MatchRule(),
+                         combo->IgnoreAccents());
+    if (!table->IsEmpty()) matchText = display->DisplayText();
+}
+
+void TIncSearchStrategy::EndDataSetFilter(TDataSet* dataSet, bool keepRecord) {
+    auto* table = qobject_cast<TTable*>(dataSet);
+    if (!table || !table->Active() || !table->TextFiltered()) return;
+    const TBookmark record = keepRecord && !table->IsEmpty() ? table->GetBookmark() : TBookmark();
+    table->CancelTextFilter();
+    if (record && table->BookmarkValid(record)) table->GotoBookmark(record);
+}
+
+TTextSpan TIncSearchStrategy::MatchSpan(TField* field, TField* display, const String& text) {
+    TCustomIncCombo* combo = SearchingCombo();
+    if (!combo->Filtering() || !field || field != display) return {};
+    return combo->MatchIn(text);
+}
+
 // ---- Helpers ----------------------------------------------------------------------
 
 bool SearchWithinRange(TTable* table, const String& fieldName, const String& indexName) {

@@ -64,6 +64,17 @@ protected:
     void SearchDataSet(TDataSet* dataSet, TField* display, bool force, String& matchText,
                        bool& searchFound, const std::function<void()>& restoreIndex);
 
+    /// A contains or word-start search: `dataSet`, a table, shows only the
+    /// records whose display field `display` matches the combo's search text,
+    /// in the order of its index, and stands on the first. `matchText` takes
+    /// that record's display text, empty when nothing matches.
+    void FilterDataSet(TDataSet* dataSet, TField* display, String& matchText);
+    /// Ends the search's filter; with `keepRecord` the table stays on the
+    /// record it stood on.
+    void EndDataSetFilter(TDataSet* dataSet, bool keepRecord);
+    /// The part of a display text the combo's search matches.
+    TTextSpan MatchSpan(TField* field, TField* display, const String& text);
+
     String FLookupIndex;
     bool FExtendedSearch = false;
     bool FSequentialSearch = false;

@@ -57,6 +57,7 @@ void TForm_IncMain::ShowSettings() {
     ShowChoice("IncCombo_BorderStyle", int(FSubject->BorderStyle()));
     ShowChoice("IncCombo_ShowComboButton", int(FSubject->ShowComboButton()));
     ShowChoice("IncCombo_Style", int(FSubject->Style()));
+    ShowChoice("IncCombo_MatchMode", int(FSubject->MatchMode()));
     TDBDropDownOptions* options = FSubject->DropDownOptions();
     ShowChoice("IncCombo_AlignHorizontally", int(options->AlignHorizontally()));
     ShowChoice("IncCombo_AlignVertically", int(options->AlignVertically()));
@@ -74,6 +75,7 @@ void TForm_IncMain::ShowSettings() {
     const TScopedChange showing(FShowing, true);
     Required<TCheckBox>("CheckBox_CanBeBlank")->SetChecked(FSubject->CanBeBlank());
     Required<TCheckBox>("CheckBox_Ctl3D")->SetChecked(FSubject->Ctl3D());
+    Required<TCheckBox>("CheckBox_IgnoreAccents")->SetChecked(FSubject->IgnoreAccents());
     Required<TCheckBox>("CheckBox_ColLines")->SetChecked(options->ColLines());
     Required<TCheckBox>("CheckBox_RowLines")->SetChecked(options->RowLines());
     Required<TCheckBox>("CheckBox_Titles")->SetChecked(options->Titles());
@@ -117,6 +119,14 @@ void TForm_IncMain::IncCombo_ButtonCursorChange(TObject*) {
     if (FShowing) return;
     FSubject->SetButtonCursor(
         StringToCursor(QStringLiteral("cr") + ChoiceText("IncCombo_ButtonCursor")));
+}
+
+void TForm_IncMain::IncCombo_MatchModeClick(TObject*) {
+    if (const int i = Choice("IncCombo_MatchMode"); i >= 0) FSubject->SetMatchMode(TMatchMode(i));
+}
+
+void TForm_IncMain::CheckBox_IgnoreAccentsClick(TObject*) {
+    if (!FShowing) FSubject->SetIgnoreAccents(IsChecked("CheckBox_IgnoreAccents"));
 }
 
 void TForm_IncMain::CheckBox_CanBeBlankClick(TObject*) {

@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE void IncCombo_BorderStyleClick(TObject* Sender);
     Q_INVOKABLE void IncCombo_ShowComboButtonClick(TObject* Sender);
     Q_INVOKABLE void IncCombo_StyleClick(TObject* Sender);
+    Q_INVOKABLE void IncCombo_MatchModeClick(TObject* Sender);
+    Q_INVOKABLE void CheckBox_IgnoreAccentsClick(TObject* Sender);
     Q_INVOKABLE void IncCombo_ButtonCursorChange(TObject* Sender);
     Q_INVOKABLE void CheckBox_CanBeBlankClick(TObject* Sender);
     Q_INVOKABLE void CheckBox_Ctl3DClick(TObject* Sender);

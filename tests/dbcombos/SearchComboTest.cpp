@@ -229,6 +229,48 @@ TEST_F(SearchComboTest, TypingSearchesTheCloneAndOnlyAChoiceMovesTheSearchedData
     }
 }
 
+// Contains and word-start searches list the clone's matching records; the
+// searched dataset moves only when one is chosen.
+TEST_F(SearchComboTest, ContainsAndWordStartSearchesListTheClonesMatches) {
+    struct Case {
+        const char* what;
+        TMatchMode mode;
+        const char* typed;
+        const char* candidate; // the clone's first match
+        const char* choose;
+        const char* chosen; // the searched dataset's record afterwards
+    };
+    const Case cases[] = {
+        {"contains", mmContains, "arena", "Bayside Arena", "{ENTER}", "Bayside Arena"},
+        {"word start, the second match", mmWordStart, "ba", "Bayside Arena", "{DOWN}{ENTER}",
+         "Bay Theatre"},
+        {"leaving takes the selected match", mmContains, "cafe", "Opal Cafe", "{TAB}", "Opal Cafe"},
+        {"Esc gives the search up: nothing moves", mmContains, "square", "Cathedral Square",
+         "{ESC}{ESC}", "Abbey Road Hall"},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        combo->SetMatchMode(c.mode);
+        customers->First();
+        Focus(city);
+        Focus(combo);
+        Type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(combo->Text(), QString::fromLatin1(c.typed));
+        auto* clone = qobject_cast<TTable*>(combo->CloneDataSet());
+        ASSERT_NE(clone, nullptr);
+        EXPECT_TRUE(clone->TextFiltered());
+        EXPECT_EQ(CloneCompany(), QString::fromLatin1(c.candidate));
+        EXPECT_EQ(Current("Company"), "Abbey Road Hall");
+        Type(QString::fromLatin1(c.choose));
+        EXPECT_EQ(Current("Company"), QString::fromLatin1(c.chosen));
+        EXPECT_EQ(combo->Text(), QString::fromLatin1(c.chosen));
+        EXPECT_FALSE(clone->TextFiltered());
+        EXPECT_FALSE(combo->Filtering());
+        combo->CloseUp();
+    }
+}
+
 TEST_F(SearchComboTest, TheCloneFollowsTheSearchedDatasetMovedByOtherControls) {
     Show();
     // A read-only combo shows the current record all the same.

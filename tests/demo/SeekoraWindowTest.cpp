@@ -35,7 +35,7 @@ TEST_F(DemoTest, SeekoraWindowHasItsCaptionPagesAndSettingsShown) {
     ShownWindow<TForm_IncMain> window(Form);
     ASSERT_TRUE(window.Active());
     EXPECT_EQ(window->Caption(), "Seekora");
-    EXPECT_EQ(QSize(window->ClientWidth(), window->ClientHeight()), QSize(574, 440));
+    EXPECT_EQ(QSize(window->ClientWidth(), window->ClientHeight()), QSize(574, 484));
     auto* notebook = window.Find<TTabbedNotebook>("TabbedNotebook_Main");
     ASSERT_TRUE(notebook);
     EXPECT_EQ(notebook->Pages()->Text().split('\n', Qt::SkipEmptyParts),
@@ -58,14 +58,13 @@ TEST_F(DemoTest, SeekoraWindowHasItsCaptionPagesAndSettingsShown) {
         {"IncCombo_ShowComboButton", "Always"}, {"IncCombo_Style", "IncSearch"},
         {"IncCombo_ButtonCursor", "Default"},   {"IncCombo_AlignHorizontally", "Left"},
         {"IncCombo_AlignVertically", "Bottom"}, {"IncCombo_Color", "Window"},
-        {"IncCombo_TitleColor", "BtnFace"}};
+        {"IncCombo_TitleColor", "BtnFace"},     {"IncCombo_MatchMode", "Prefix"}};
     for (const auto& [name, text] : shown)
         EXPECT_EQ(list(name)->Text(), text) << name;
-    const std::pair<const char*, bool> checked[] = {{"CheckBox_CanBeBlank", false},
-                                                    {"CheckBox_Ctl3D", true},
-                                                    {"CheckBox_Titles", true},
-                                                    {"CheckBox_RowLines", false},
-                                                    {"CheckBox_ColLines", true}};
+    const std::pair<const char*, bool> checked[] = {
+        {"CheckBox_CanBeBlank", false}, {"CheckBox_IgnoreAccents", false},
+        {"CheckBox_Ctl3D", true},       {"CheckBox_Titles", true},
+        {"CheckBox_RowLines", false},   {"CheckBox_ColLines", true}};
     for (const auto& [name, on] : checked)
         EXPECT_EQ(window.Find<TCheckBox>(name)->Checked(), on) << name;
     EXPECT_EQ(window->Subject()->DropDownOptions()->Font()->Height(), -15);
@@ -99,6 +98,8 @@ TEST_F(DemoTest, SeekoraSettingsApplyToTheSubjectAtOnce) {
         {"IncCombo_Color", "Yellow", [&] { return options->Color() == clYellow; }},
         {"IncCombo_Color", "InfoBk", [&] { return options->Color() == clInfoBk; }},
         {"IncCombo_TitleColor", "Teal", [&] { return options->TitleColor() == clTeal; }},
+        {"IncCombo_MatchMode", "Contains", [&] { return subject->MatchMode() == mmContains; }},
+        {"IncCombo_MatchMode", "WordStart", [&] { return subject->MatchMode() == mmWordStart; }},
     };
     for (const Case& c : cases) {
         ChooseItem(window.Find<TIncCombo>(c.list), c.item);
@@ -111,6 +112,7 @@ TEST_F(DemoTest, SeekoraSettingsApplyToTheSubjectAtOnce) {
     const Check checks[] = {
         {"CheckBox_CanBeBlank", [&] { return subject->CanBeBlank(); }},
         {"CheckBox_Ctl3D", [&] { return subject->Ctl3D(); }},
+        {"CheckBox_IgnoreAccents", [&] { return subject->IgnoreAccents(); }},
         {"CheckBox_Titles", [&] { return options->Titles(); }},
         {"CheckBox_RowLines", [&] { return options->RowLines(); }},
         {"CheckBox_ColLines", [&] { return options->ColLines(); }},

@@ -631,6 +631,9 @@ GRID_VENUE_CELL = (236, 68, 348, 86)
 # "Grid Support" the second row's customer and the first row's payment
 # method with the buttons of the combos floating over them.
 SEEKORA_SUBJECT_BUTTON = (324, 47)
+SEEKORA_SUBJECT_TEXT = (180, 47)
+SEEKORA_SUBJECT_TEXT_AREA = (86, 38, 300, 56)
+SEEKORA_MATCH_MODE = (200, 245)
 SEEKORA_SECOND_CUSTOMER = (200, 87)
 SEEKORA_CUSTOMER_BUTTON = (310, 87)
 SEEKORA_FIRST_PAYMENT = (360, 67)
@@ -710,7 +713,7 @@ def lookup_combos(exe, data, shots, check):
         window = wait_window("^Seekora$")
         time.sleep(0.8)
         sw, sh = geometry(window)[2:]
-        check((sw, sh) == (574, 440), "Seekora's client is %dx%d" % (sw, sh))
+        check((sw, sh) == (574, 484), "Seekora's client is %dx%d" % (sw, sh))
         shoot_pages(window, sw, ["general", "lookups", "navigation", "grid-support", "sql-support", "ordering"],
                     shots, "14-seekora")
         click(window, *tab_centre(sw, 6, 1))
@@ -718,6 +721,29 @@ def lookup_combos(exe, data, shots, check):
         click(window, *SEEKORA_SUBJECT_BUTTON)
         dropped_down(program, known, check, "the playground combo's button",
                      os.path.join(shots, "14-seekora-lookup-dropped.png"))
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+
+        # MatchMode Contains: typing the middle of a name lists the matching
+        # companies at once; Down and Enter take the second, Esc gives it back.
+        click(window, *SEEKORA_MATCH_MODE)
+        xdotool("type", "--delay", "80", "c")
+        xdotool("key", "Tab")
+        before = Shot(window, os.path.join(shots, "14-seekora-contains-before.png"))
+        click(window, *SEEKORA_SUBJECT_TEXT)
+        xdotool("key", "ctrl+a")
+        known = visible_windows(program.proc.pid)
+        xdotool("type", "--delay", "80", "dive")
+        dropped_down(program, known, check, "typing in Contains mode",
+                     os.path.join(shots, "14-seekora-contains-listed.png"))
+        xdotool("key", "Down", "Return")
+        time.sleep(0.5)
+        chosen = Shot(window, os.path.join(shots, "14-seekora-contains-chosen.png"))
+        check(visible_windows(program.proc.pid) == known, "the matches stayed open after Enter")
+        left, top, right, bottom = SEEKORA_SUBJECT_TEXT_AREA
+        changed = sum(1 for y in range(top, bottom) for x in range(left, right)
+                      if before.pixel(x, y) != chosen.pixel(x, y))
+        check(changed > 20, "the company did not change (%d pixels)" % changed)
         xdotool("key", "Escape")
         time.sleep(0.3)
 
