@@ -6,7 +6,13 @@
 // a prefix whose first match is the table's last row, and the resident size
 // of the process after opening the combo over the smallest and the largest
 // table. Times are wall-clock: what the user waits. The search combo's
-// figures come from BenchSearch.cpp.
+// figures come from BenchSearch.cpp. A contains search (MatchMode
+// mmContains) types the middle of names and lists every venue that holds
+// them, through the table's text index.
+//
+// With CELLARIS_BENCH_DATABASE naming a PostgreSQL server (a URI or an
+// alias), the venues tables are made there and the lookup combo is measured
+// on the server; the SQLite peers and the search combo are left out.
 #include "BenchReport.h"
 #include "IncDBLup.h"
 
@@ -41,11 +47,38 @@ String VenueName(qint64 i, qint64 n) {
     return s + QStringLiteral(" Hall ") + QString::number(i);
 }
 
-// One generated venues table per size, in its own temporary folder.
+// The server named by CELLARIS_BENCH_DATABASE; empty for SQLite folders.
+const String& Server() {
+    static const String server = qEnvironmentVariable("CELLARIS_BENCH_DATABASE");
+    return server;
+}
+
+// One generated venues table per size: in its own temporary folder, or on
+// the server under a name of its own.
 struct LookupTable {
     QTemporaryDir Dir;
     int Rows = 0;
+    String DatabaseName() const { return Server().isEmpty() ? Dir.path() : Server(); }
+    String TableName() const {
+        return Server().isEmpty() ? QStringLiteral("Venues") : QStringLiteral("Venues%1").arg(Rows);
+    }
 };
+
+// The same names as VenueName, generated inside the database.
+const char* FillSql(bool server) {
+    if (server)
+        return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
+               "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
+               "chr(65 + (i * 7919) % 25 + CASE WHEN (i * 7919) % 25 >= 16 THEN 1 ELSE 0 END) || "
+               "chr(97 + (i * 31) % 26) || chr(97 + (i * 131) % 26) || chr(97 + (i * 1031) % 26) "
+               "|| ' Hall ' || i END, (i * 37) % 20000 FROM generate_series(1, :n) AS i";
+    return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
+           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < :n) "
+           "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
+           "char(65 + (i * 7919) % 25 + ((i * 7919) % 25 >= 16)) || char(97 + (i * 31) % 26) || "
+           "char(97 + (i * 131) % 26) || char(97 + (i * 1031) % 26) || ' Hall ' || i END, "
+           "(i * 37) % 20000 FROM c";
+}
 
 LookupTable& TableOf(int rows) {
     static std::map<int, std::unique_ptr<LookupTable>> tables;
@@ -54,23 +87,19 @@ LookupTable& TableOf(int rows) {
     slot = std::make_unique<LookupTable>();
     slot->Rows = rows;
     DBEngine::TTableSchema s;
-    s.Name = QStringLiteral("Venues");
+    s.Name = slot->TableName();
     s.Fields = {{QStringLiteral("VenueNo"), ftInteger, 0, true},
                 {QStringLiteral("Venue"), ftString, 30, false},
                 {QStringLiteral("Capacity"), ftInteger, 0, false}};
+    DBEngine::TIndexDesc text{QStringLiteral("TextVenue"), {QStringLiteral("Venue")}};
+    text.Text = true;
     s.Indexes = {{QString(), {QStringLiteral("VenueNo")}, true, true, false},
-                 {QStringLiteral("ByVenue"), {QStringLiteral("Venue")}, false, false, true}};
-    TTable::CreateTable(slot->Dir.path(), s);
-    // The same names as VenueName, generated inside SQLite.
+                 {QStringLiteral("ByVenue"), {QStringLiteral("Venue")}, false, false, true},
+                 text};
+    TTable::CreateTable(slot->DatabaseName(), s);
     TQuery fill(nullptr);
-    fill.SetDatabaseName(slot->Dir.path());
-    fill.SQL()->SetText(
-        "INSERT INTO Venues (VenueNo, Venue, Capacity) "
-        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < :n) "
-        "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
-        "char(65 + (i * 7919) % 25 + ((i * 7919) % 25 >= 16)) || char(97 + (i * 31) % 26) || "
-        "char(97 + (i * 131) % 26) || char(97 + (i * 1031) % 26) || ' Hall ' || i END, "
-        "(i * 37) % 20000 FROM c");
+    fill.SetDatabaseName(slot->DatabaseName());
+    fill.SQL()->SetText(QString::fromLatin1(FillSql(!Server().isEmpty())).arg(s.Name));
     fill.ParamByName("n")->SetAsInteger(rows);
     fill.ExecSQL();
     return *slot;
@@ -78,12 +107,12 @@ LookupTable& TableOf(int rows) {
 
 // A form with a lookup combo over one generated table, its drop-down open.
 struct LookupForm {
-    explicit LookupForm(int rows, bool sequential) : Form(nullptr) {
+    explicit LookupForm(int rows, bool sequential, TMatchMode mode = mmPrefix) : Form(nullptr) {
         LookupTable& t = TableOf(rows);
         Form.SetBounds(0, 0, 400, 300);
         Table = new TTable(&Form);
-        Table->SetDatabaseName(t.Dir.path());
-        Table->SetTableName("Venues");
+        Table->SetDatabaseName(t.DatabaseName());
+        Table->SetTableName(t.TableName());
         Source = new TDataSource(&Form);
         Source->SetDataSet(Table);
         Combo = new TDBIncLookupCombo(&Form);
@@ -93,6 +122,7 @@ struct LookupForm {
         Combo->SetLinkField("VenueNo");
         Combo->SetLookupDisplay("Venue;Capacity");
         Combo->SetSequentialSearch(sequential);
+        Combo->SetMatchMode(mode);
         Combo->SetAutoDropDown(adChanged);
         Combo->DropDownOptions()->SetTitles(true);
         Table->Open();
@@ -146,6 +176,41 @@ void BM_LookupIndexKeystroke(benchmark::State& state) {
         if (!f.Combo->Text().startsWith(word, Qt::CaseInsensitive) || !f.Combo->DropDownGrid() ||
             !f.Combo->DropDownGrid()->Visible()) {
             state.SkipWithError("the combo did not complete the word");
+            break;
+        }
+    }
+    state.counters["us_per_key"] =
+        benchmark::Counter(double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Three letters from the middle of names spread over the table: each is in a
+// few hundred names at most.
+QStringList Middles(int rows) {
+    QStringList words;
+    for (int k = 0; k < 256; ++k)
+        words << VenueName(1 + (qint64(k) * 104729) % (rows - 1), rows).mid(1, 3);
+    return words;
+}
+
+void BM_LookupContainsKeystroke(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    LookupForm f(rows, false, mmContains);
+    const QStringList words = Middles(rows);
+    QWidget* edit = f.Combo->Handle();
+    int w = 0;
+    long long keys = 0;
+    for (auto _ : state) {
+        const QString& word = words[w++ % words.size()];
+        f.Combo->SelectAll();
+        for (QChar c : word) {
+            SendChar(edit, c);
+            Repaint(f.Combo);
+        }
+        keys += word.size();
+        const TField* venue = f.Table->FieldByName("Venue");
+        if (f.Combo->Text() != word || !f.Combo->DropDownGrid() ||
+            !f.Combo->DropDownGrid()->Visible() || !venue->AsString().contains(word)) {
+            state.SkipWithError("the combo did not list the venues holding the word");
             break;
         }
     }
@@ -262,6 +327,12 @@ BENCHMARK(BM_LookupIndexKeystroke)
     ->Arg(1000000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupContainsKeystroke)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupScanKeystroke)
     ->Arg(1000)
     ->Arg(100000)
@@ -318,7 +389,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterDBLookupComboClasses();
-    PrepareSearchBench();
+    const bool server = !Server().isEmpty();
+    if (!server) PrepareSearchBench();
     benchmark::Initialize(&argc, argv);
     const int sizes[] = {1000, 100000, 1000000};
     for (int rows : sizes)
@@ -327,7 +399,12 @@ int main(int argc, char** argv) {
     const long small = ResidentAfterOpening(1000);
     const long large = ResidentAfterOpening(1000000);
     TSummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (server) {
+        // The peers and the search combo work on SQLite files only.
+        benchmark::RunSpecifiedBenchmarks(&reporter, "BM_Lookup");
+    } else {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
 
     std::printf("\nLookup combo keystroke, whole cycle (ms), against QCompleter over "
                 "QSqlQueryModel:\n");
@@ -338,8 +415,15 @@ int main(int argc, char** argv) {
         const double first =
             PerKeyMs(reporter, "BM_QCompleterFirstKeystroke" + n + "/iterations:3");
         const double later = PerKeyMs(reporter, "BM_QCompleterKeystroke" + n);
+        const double contains = PerKeyMs(reporter, "BM_LookupContainsKeystroke" + n);
         std::printf("  %8d rows: index %8.3f ms (target <= 16: %s)\n", rows, index,
                     index >= 0 && index <= 16 ? "met" : "MISSED");
+        std::printf("                 contains search %8.3f ms (target <= 16: %s)\n", contains,
+                    contains >= 0 && contains <= 16 ? "met" : "MISSED");
+        if (server) {
+            std::printf("                 sequential scan to the last row %8.3f ms\n", scan);
+            continue;
+        }
         std::printf("                 QCompleter first keystroke %10.3f ms, ratio %8.1fx "
                     "(target >= 20x: %s)\n",
                     first, first / index, first / index >= 20 ? "met" : "MISSED");
@@ -354,8 +438,10 @@ int main(int argc, char** argv) {
                 "1,000,000 rows, difference %.1f MB (target <= 10 MB: %s)\n",
                 small, large, (large - small) / 1024.0,
                 (large - small) <= 10 * 1024 ? "met" : "MISSED");
-    PrintSearchSummary(reporter);
-    FinishSearchBench();
+    if (!server) {
+        PrintSearchSummary(reporter);
+        FinishSearchBench();
+    }
     benchmark::Shutdown();
     return 0;
 }
