@@ -69,9 +69,16 @@ const char* FillSql(bool server) {
     if (server)
         return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
                "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
-               "chr(65 + (i * 7919) % 25 + CASE WHEN (i * 7919) % 25 >= 16 THEN 1 ELSE 0 END) || "
-               "chr(97 + (i * 31) % 26) || chr(97 + (i * 131) % 26) || chr(97 + (i * 1031) % 26) "
-               "|| ' Hall ' || i END, (i * 37) % 20000 FROM generate_series(1, :n) AS i";
+               "chr((65 + (i * 7919) % 25 + CASE WHEN (i * 7919) % 25 >= 16 THEN 1 ELSE 0 "
+               "END)::int)"
+               " || chr((97 + (i * 31) % 26)::int) || chr((97 + (i * 131) % 26)::int) || "
+               "chr((97 + (i * 1031) % 26)::int) || ' Hall ' || i END, (i * 37) % 20000 "
+               "FROM generate_series(1::bigint, :n) AS i";
+    return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
+           "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
+           "chr(65 + (i * 7919) % 25 + CASE WHEN (i * 7919) % 25 >= 16 THEN 1 ELSE 0 END) || "
+           "chr(97 + (i * 31) % 26) || chr(97 + (i * 131) % 26) || chr(97 + (i * 1031) % 26) "
+           "|| ' Hall ' || i END, (i * 37) % 20000 FROM generate_series(1, :n) AS i";
     return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < :n) "
            "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
@@ -158,31 +165,6 @@ QStringList Words(int rows) {
     return words;
 }
 
-void BM_LookupIndexKeystroke(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    LookupForm f(rows, false);
-    const QStringList words = Words(rows);
-    QWidget* edit = f.Combo->Handle();
-    int w = 0;
-    long long keys = 0;
-    for (auto _ : state) {
-        const QString& word = words[w++ % words.size()];
-        f.Combo->SelectAll();
-        for (QChar c : word) {
-            SendChar(edit, c);
-            Repaint(f.Combo);
-        }
-        keys += word.size();
-        if (!f.Combo->Text().startsWith(word, Qt::CaseInsensitive) || !f.Combo->DropDownGrid() ||
-            !f.Combo->DropDownGrid()->Visible()) {
-            state.SkipWithError("the combo did not complete the word");
-            break;
-        }
-    }
-    state.counters["us_per_key"] =
-        benchmark::Counter(double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // Three letters from the middle of names spread over the table: each is in a
 // few hundred names at most.
 QStringList Middles(int rows) {
@@ -192,10 +174,11 @@ QStringList Middles(int rows) {
     return words;
 }
 
-void BM_LookupContainsKeystroke(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    LookupForm f(rows, false, mmContains);
-    const QStringList words = Middles(rows);
+// Types one word after another into the combo, each over the whole text;
+// `shown` checks what a word left on the screen and in the table.
+template <class Shown>
+void TypeWords(benchmark::State& state, LookupForm& f, const QStringList& words, Shown shown,
+               const char* failure) {
     QWidget* edit = f.Combo->Handle();
     int w = 0;
     long long keys = 0;
@@ -207,15 +190,34 @@ void BM_LookupContainsKeystroke(benchmark::State& state) {
             Repaint(f.Combo);
         }
         keys += word.size();
-        const TField* venue = f.Table->FieldByName("Venue");
-        if (f.Combo->Text() != word || !f.Combo->DropDownGrid() ||
-            !f.Combo->DropDownGrid()->Visible() || !venue->AsString().contains(word)) {
-            state.SkipWithError("the combo did not list the venues holding the word");
+        if (!f.Combo->DropDownGrid() || !f.Combo->DropDownGrid()->Visible() || !shown(word)) {
+            state.SkipWithError(failure);
             break;
         }
     }
     state.counters["us_per_key"] =
         benchmark::Counter(double(keys), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LookupIndexKeystroke(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    LookupForm f(rows, false);
+    TypeWords(
+        state, f, Words(rows),
+        [&](const QString& word) { return f.Combo->Text().startsWith(word, Qt::CaseInsensitive); },
+        "the combo did not complete the word");
+}
+
+void BM_LookupContainsKeystroke(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    LookupForm f(rows, false, mmContains);
+    TypeWords(
+        state, f, Middles(rows),
+        [&](const QString& word) {
+            return f.Combo->Text() == word &&
+                   f.Table->FieldByName("Venue")->AsString().contains(word);
+        },
+        "the combo did not list the venues holding the word");
 }
 
 void BM_LookupScanKeystroke(benchmark::State& state) {
