@@ -9,6 +9,7 @@
 //    fastest way SQLite allows: statements prepared once, reads inside one
 //    read transaction held for the whole loop, each write its own
 //    transaction (as a post is).
+// 3. The text filter's keystroke (BenchTextFilter.cpp).
 // The ratios are printed at the end.
 
 #include "BenchReport.h"
@@ -576,12 +577,16 @@ void PrintRatios(const TSummaryReporter& r) {
 
 } // namespace
 
+// The text filter's part of this program (BenchTextFilter.cpp).
+void PrintTextFilterSummary(const TSummaryReporter& reporter);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
+    PrintTextFilterSummary(reporter);
     std::fflush(stdout);
     benchmark::Shutdown();
     Fixtures().clear();

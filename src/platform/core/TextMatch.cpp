@@ -1,6 +1,8 @@
 // Folding texts for matching, and finding typed text in a folded text.
 #include "TextMatch.h"
 
+#include <QHash>
+
 namespace {
 
 bool IsMark(QChar c) {
@@ -26,6 +28,17 @@ String FoldCharacter(const String& character) {
     for (QChar c : mapped)
         if (!IsMark(c)) result += c;
     return result;
+}
+
+// FoldCharacter of the character of `width` units at `at`, worked out once
+// per thread: texts repeat the few characters they use.
+String FoldedCharacter(const String& text, int at, int width) {
+    thread_local QHash<char32_t, String> folded;
+    const char32_t code = width == 2 ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+                                     : char32_t(text.at(at).unicode());
+    auto it = folded.constFind(code);
+    if (it == folded.cend()) it = folded.insert(code, FoldCharacter(text.mid(at, width)));
+    return *it;
 }
 
 ushort AsciiUpper(ushort c) {
@@ -58,9 +71,12 @@ TFoldedText FoldText(const String& text, bool ignoreAccents) {
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
                 ? 2
                 : 1;
-        const String folded = text.at(i).unicode() < 0x80
-                                  ? String(QChar(AsciiUpper(text.at(i).unicode())))
-                                  : FoldCharacter(text.mid(i, width));
+        if (text.at(i).unicode() < 0x80) {
+            result.Folded += QChar(AsciiUpper(text.at(i).unicode()));
+            result.Origin.push_back(i++);
+            continue;
+        }
+        const String folded = FoldedCharacter(text, i, width);
         result.Folded += folded;
         result.Origin.insert(result.Origin.end(), size_t(folded.size()), i);
         i += width;

@@ -20,6 +20,8 @@ public:
     virtual bool Step() = 0;
     /// Ends the run and forgets the bound values.
     virtual void Reset() = 0;
+    /// See TStatement::LimitWork.
+    virtual void LimitWork(int units) {}
     virtual int ColumnCount() const = 0;
     virtual TValue Column(int index) const = 0;
     virtual String ColumnName(int index) const = 0;

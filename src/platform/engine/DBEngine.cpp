@@ -356,6 +356,10 @@ void TStatement::Reset() {
     FImpl->Reset();
 }
 
+void TStatement::LimitWork(int units) {
+    FImpl->LimitWork(units);
+}
+
 int TStatement::ColumnCount() const {
     return FImpl->ColumnCount();
 }

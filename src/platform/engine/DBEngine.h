@@ -69,7 +69,8 @@ enum : int {
     ecNotBidirectional = 0x2A05, // a unidirectional cursor cannot go back
     ecInvalidSchema = 0x2A06,
     ecConnectionLost = 0x2A08, // the database server cannot be reached
-    ecEngineFailure = 0x3000   // any other failure the server reports
+    ecEngineFailure = 0x3000,  // any other failure the server reports
+    ecWorkLimit = 0x3001       // a statement stopped at the limit of work set for it
 };
 
 struct TFieldDesc {
@@ -162,6 +163,10 @@ public:
     String ParameterName(int index) const; // without its ':'; empty for '?'
     bool Step();                           // true while a row is ready
     void Reset();
+    /// Limits each run that follows to about `units` thousand steps of the
+    /// database's own engine (0: no limit): a run that needs more stops with
+    /// EDBEngineError ecWorkLimit. A server that cannot count them ignores it.
+    void LimitWork(int units);
     int ColumnCount() const;
     TValue Column(int index) const;
     String ColumnName(int index) const;
@@ -515,6 +520,12 @@ private:
     std::vector<const TCondition*> AddedConditions(bool gather) const;
     /// Whether the rows a fetch reads must pass a test the cursor makes itself.
     bool ChecksRows() const;
+    /// How a text filter finds its rows: Gather reads and sorts all its
+    /// candidates; Walk walks the index, testing each row; Probe walks, and
+    /// gathers where the walk meets too few matches.
+    enum class TTextPlan { Undecided, Gather, Probe, Walk };
+    TTextPlan TextPlan();
+    qint64 CountCandidates(qint64 limit);
     bool HoldsText(const TEngineRecord& record) const;
     bool Passes(const TEngineRecord& record) const { return HoldsText(record) && Accepts(record); }
     bool InRange(const TEngineRecord& record) const;

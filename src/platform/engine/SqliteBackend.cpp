@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
+#include <cctype>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 
 namespace DBEngine {
 
@@ -92,6 +96,38 @@ void FoldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
+// The pattern of cellaris_match folded, kept for a statement's run.
+struct TMatchPattern {
+    String Folded;
+    std::string Ascii; // the folded pattern, when it is all ASCII
+    bool IsAscii = true;
+};
+
+// FindTextMatch's answer for a text of ASCII characters only: in either
+// mode such a text folds to its ASCII capitals, character for character,
+// and a word starts after anything but a letter or a digit.
+bool AsciiTextMatches(const char* text, int length, const std::string& pattern, TTextMatch how) {
+    thread_local std::string folded;
+    folded.assign(text, size_t(length));
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    const std::string_view t(folded);
+    switch (how) {
+    case TTextMatch::Prefix:
+        return t.substr(0, pattern.size()) == pattern;
+    case TTextMatch::Contains:
+        return t.find(pattern) != std::string_view::npos;
+    case TTextMatch::WordStart:
+        for (size_t at = t.find(pattern); at != std::string_view::npos;
+             at = t.find(pattern, at + 1)) {
+            const char before = at ? t[at - 1] : ' ';
+            if (!std::isalnum(static_cast<unsigned char>(before))) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // cellaris_match(text, pattern, how, ignoreAccents): whether FindTextMatch
 // finds the pattern in the text (a null text reads as empty); `how` is a
 // TTextMatch. The folded pattern is kept for the statement's run.
@@ -103,17 +139,33 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     const bool ignoreAccents = sqlite3_value_int(argv[3]) != 0;
     try {
-        auto* pattern = static_cast<String*>(sqlite3_get_auxdata(context, 1));
-        if (!pattern) {
-            sqlite3_set_auxdata(context, 1,
-                                new String(FoldedKey(Utf8Argument(argv[1]), ignoreAccents)),
-                                [](void* p) { delete static_cast<String*>(p); });
-            pattern = static_cast<String*>(sqlite3_get_auxdata(context, 1));
+        auto fold = [&] {
+            TMatchPattern p;
+            p.Folded = FoldedKey(Utf8Argument(argv[1]), ignoreAccents);
+            for (QChar c : p.Folded)
+                p.IsAscii = p.IsAscii && c.unicode() < 0x80;
+            if (p.IsAscii) p.Ascii = p.Folded.toStdString();
+            return p;
+        };
+        auto* kept = static_cast<TMatchPattern*>(sqlite3_get_auxdata(context, 1));
+        if (!kept) {
+            sqlite3_set_auxdata(context, 1, new TMatchPattern(fold()),
+                                [](void* p) { delete static_cast<TMatchPattern*>(p); });
+            kept = static_cast<TMatchPattern*>(sqlite3_get_auxdata(context, 1));
         }
-        const String folded = pattern ? *pattern : FoldedKey(Utf8Argument(argv[1]), ignoreAccents);
-        sqlite3_result_int(context, FindTextMatch(FoldText(Utf8Argument(argv[0]), ignoreAccents),
-                                                  folded, TTextMatch(how))
-                                        .Found());
+        const TMatchPattern pattern = kept ? TMatchPattern() : fold();
+        const TMatchPattern& p = kept ? *kept : pattern;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int length = sqlite3_value_bytes(argv[0]);
+        const bool ascii =
+            std::all_of(text, text + (text ? length : 0), [](char c) { return c >= 0; });
+        const bool found =
+            ascii ? p.IsAscii && AsciiTextMatches(text ? text : "", text ? length : 0, p.Ascii,
+                                                  TTextMatch(how))
+                  : FindTextMatch(FoldText(QString::fromUtf8(text, length), ignoreAccents),
+                                  p.Folded, TTextMatch(how))
+                        .Found();
+        sqlite3_result_int(context, found ? 1 : 0);
     } catch (const std::exception& e) {
         sqlite3_result_error(context, e.what(), -1);
     }
@@ -205,14 +257,25 @@ public:
     }
 
     bool Step() override {
-        if (!sqlite3_stmt_busy(FStmt)) ++EngineCounters().Statements;
+        if (!sqlite3_stmt_busy(FStmt)) {
+            ++EngineCounters().Statements;
+            FWorkLeft = FWorkLimit;
+        }
+        // The connection's progress handler counts this statement's work
+        // only while it steps.
+        if (FWorkLimit > 0) sqlite3_progress_handler(FHandle, 1000, CountWork, &FWorkLeft);
         const int rc = sqlite3_step(FStmt);
+        if (FWorkLimit > 0) sqlite3_progress_handler(FHandle, 0, nullptr, nullptr);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) {
             FChanges = sqlite3_changes64(FHandle);
             return false;
         }
         sqlite3_reset(FStmt);
+        if (rc == SQLITE_INTERRUPT && FWorkLimit > 0 && FWorkLeft <= 0)
+            RaiseEngineError(
+                ecWorkLimit,
+                QStringLiteral("%1: the statement needs more work than it may do").arg(FContext));
         RaiseSqlite(FHandle, rc, FContext);
     }
 
@@ -220,6 +283,8 @@ public:
         sqlite3_reset(FStmt);
         sqlite3_clear_bindings(FStmt);
     }
+
+    void LimitWork(int units) override { FWorkLimit = units; }
 
     int ColumnCount() const override { return sqlite3_column_count(FStmt); }
 
@@ -264,10 +329,13 @@ public:
     qint64 Changes() const override { return FChanges; }
 
 private:
+    static int CountWork(void* left) { return --*static_cast<int*>(left) < 0 ? 1 : 0; }
+
     sqlite3* FHandle;
     sqlite3_stmt* FStmt = nullptr;
     String FContext;
     qint64 FChanges = 0;
+    int FWorkLimit = 0, FWorkLeft = 0; // thousands of virtual machine steps
 };
 
 class TSqliteBackend : public TBackend {

@@ -42,9 +42,14 @@ bool IsNullValue(const TValue& v) {
     return !v.isValid() || v.isNull();
 }
 
-// The most candidates a text filter reads and sorts at once: beyond that, a
-// walk of the index meets a match at least every few hundred rows.
-constexpr qint64 kGatherLimit = 4000;
+// A text filter with few candidates reads them all and sorts them. With
+// more, a movement walks the index, testing each row, as long as it meets
+// matches soon (within about kWalkWork thousand steps of SQLite's engine,
+// some thousands of rows); a walk that does not reads and sorts the
+// candidates instead, if there are no more than kGatherMost of them.
+constexpr qint64 kGatherFew = 2000;
+constexpr int kWalkWork = 50;
+constexpr qint64 kGatherMost = 50000;
 
 } // namespace
 
@@ -55,8 +60,9 @@ struct TTableCursor::TTextState {
     String FoldedPattern;
     TTextSearch Search;
     TCondition Candidates, Exact;
-    enum { Undecided, Walk, Gather } Plan = Undecided;
+    TTextPlan Plan = TTextPlan::Undecided;
     std::unique_ptr<TStatement> Count;
+    std::map<qint64, qint64> Counted; // candidates counted up to a limit, by the limit
 };
 
 TTableCursor::TTableCursor(TDatabasePtr db, const String& tableName, bool readOnly)
@@ -393,47 +399,66 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
             bounds.push_back(TValue());
         }
     }
-    std::vector<TEngineRecord> out;
-    if (seeks.empty()) return out;
-    const bool gather = TextFilterGathers();
-    const std::vector<const TCondition*> added = AddedConditions(gather);
-    TStatement& st = SeekStatement(shape, seeks, key, forward, gather);
-    int at = 1;
-    auto bindAdded = [&] {
-        for (const TCondition* c : added)
-            for (const TValue& v : c->Values)
-                st.Bind(at++, v);
-    };
-    auto bindSeek = [&](size_t s) {
-        for (int i = 0; i < seeks[s].EqCount; ++i)
-            st.Bind(at++, key[size_t(i)]);
-        const TSeekBound b = seeks[s].Bound;
-        if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
-            st.Bind(at++, bounds[s]);
-    };
-    if (gather) {
-        bindAdded();
-        // GatherSql leaves the seeks out when one of them takes every row.
-        const bool every = std::any_of(seeks.begin(), seeks.end(), [](const TSeek& seek) {
-            return seek.EqCount == 0 && seek.Bound == TSeekBound::None;
-        });
-        if (!every)
-            for (size_t s = 0; s < seeks.size(); ++s)
-                bindSeek(s);
-        st.Bind(at, qint64(count));
-    } else {
-        for (size_t s = 0; s < seeks.size(); ++s) {
-            bindSeek(s);
+    if (seeks.empty()) return {};
+    // The seeks as one walk of the index, or over the text filter's candidates.
+    auto run = [&](bool gather, int work) {
+        const std::vector<const TCondition*> added = AddedConditions(gather);
+        TStatement& st = SeekStatement(shape, seeks, key, forward, gather);
+        int at = 1;
+        auto bindAdded = [&] {
+            for (const TCondition* c : added)
+                for (const TValue& v : c->Values)
+                    st.Bind(at++, v);
+        };
+        auto bindSeek = [&](size_t s) {
+            for (int i = 0; i < seeks[s].EqCount; ++i)
+                st.Bind(at++, key[size_t(i)]);
+            const TSeekBound b = seeks[s].Bound;
+            if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
+                st.Bind(at++, bounds[s]);
+        };
+        if (gather) {
             bindAdded();
-            st.Bind(at++, qint64(count));
+            // GatherSql leaves the seeks out when one of them takes every row.
+            const bool every = std::any_of(seeks.begin(), seeks.end(), [](const TSeek& seek) {
+                return seek.EqCount == 0 && seek.Bound == TSeekBound::None;
+            });
+            if (!every)
+                for (size_t s = 0; s < seeks.size(); ++s)
+                    bindSeek(s);
+            st.Bind(at, qint64(count));
+        } else {
+            for (size_t s = 0; s < seeks.size(); ++s) {
+                bindSeek(s);
+                bindAdded();
+                st.Bind(at++, qint64(count));
+            }
+            if (seeks.size() > 1) st.Bind(at, qint64(count));
         }
-        if (seeks.size() > 1) st.Bind(at, qint64(count));
+        st.LimitWork(work);
+        auto reset = qScopeGuard([&] {
+            st.Reset();
+            st.LimitWork(0);
+        });
+        std::vector<TEngineRecord> out;
+        out.reserve(size_t(count));
+        while (st.Step())
+            out.push_back(ReadRow(st));
+        return out;
+    };
+    const TTextPlan plan = TextPlan();
+    if (plan == TTextPlan::Probe) {
+        try {
+            return run(false, kWalkWork);
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode(0) != ecWorkLimit) throw;
+        }
+        // Matches are far apart here: the candidates are read and sorted,
+        // unless there are so many that walking on costs less.
+        if (CountCandidates(kGatherMost) <= kGatherMost) return run(true, 0);
+        FText->Plan = TTextPlan::Walk;
     }
-    auto reset = qScopeGuard([&] { st.Reset(); });
-    out.reserve(size_t(count));
-    while (st.Step())
-        out.push_back(ReadRow(st));
-    return out;
+    return run(plan == TTextPlan::Gather, 0);
 }
 
 namespace {
@@ -578,7 +603,7 @@ void TTableCursor::SetTextFilter(const TTextFilter* filter) {
     const bool canGather = !text->Search.Candidates.isEmpty() &&
                            !text->Search.CountCandidates.isEmpty() &&
                            !text->Search.GatherHint.isEmpty() && !text->Search.Exact.isEmpty();
-    text->Plan = canGather ? TTextState::Undecided : TTextState::Walk;
+    text->Plan = canGather ? TTextPlan::Undecided : TTextPlan::Walk;
     FText = std::move(text);
 }
 
@@ -586,24 +611,34 @@ bool TTableCursor::TextFilterUsesIndex() const {
     return FText && !FText->Candidates.Sql.isEmpty();
 }
 
-// Decided when the filter is first used: few candidates are read and
-// sorted, many are met soon enough on the walk.
 bool TTableCursor::TextFilterGathers() {
-    if (!FText || FText->Plan == TTextState::Walk) return false;
-    if (FText->Plan == TTextState::Undecided) {
-        TTextState& t = *FText;
-        if (!t.Count)
-            t.Count = std::make_unique<TStatement>(FDb.get(), t.Search.CountCandidates,
-                                                   QStringLiteral("Table %1").arg(FSchema.Name));
-        auto reset = qScopeGuard([&] { t.Count->Reset(); });
-        int at = 1;
-        for (const TValue& v : t.Candidates.Values)
-            t.Count->Bind(at++, v);
-        t.Count->Bind(at, kGatherLimit + 1);
-        const qint64 n = t.Count->Step() ? t.Count->Column(0).toLongLong() : 0;
-        t.Plan = n <= kGatherLimit ? TTextState::Gather : TTextState::Walk;
-    }
-    return FText->Plan == TTextState::Gather;
+    return TextPlan() == TTextPlan::Gather;
+}
+
+// Decided when the filter is first used.
+TTableCursor::TTextPlan TTableCursor::TextPlan() {
+    if (!FText) return TTextPlan::Walk;
+    if (FText->Plan == TTextPlan::Undecided)
+        FText->Plan =
+            CountCandidates(kGatherFew) <= kGatherFew ? TTextPlan::Gather : TTextPlan::Probe;
+    return FText->Plan;
+}
+
+// How many candidates the text filter has, counting no further than `limit` + 1.
+qint64 TTableCursor::CountCandidates(qint64 limit) {
+    TTextState& t = *FText;
+    if (auto known = t.Counted.find(limit); known != t.Counted.end()) return known->second;
+    if (!t.Count)
+        t.Count = std::make_unique<TStatement>(FDb.get(), t.Search.CountCandidates,
+                                               QStringLiteral("Table %1").arg(FSchema.Name));
+    auto reset = qScopeGuard([&] { t.Count->Reset(); });
+    int at = 1;
+    for (const TValue& v : t.Candidates.Values)
+        t.Count->Bind(at++, v);
+    t.Count->Bind(at, limit + 1);
+    const qint64 n = t.Count->Step() ? t.Count->Column(0).toLongLong() : 0;
+    t.Counted[limit] = n;
+    return n;
 }
 
 bool TTableCursor::ChecksRows() const {

@@ -205,6 +205,36 @@ TEST_F(TextIndexTest, FilteredRowsAreExactlyWhatTextMatchingFinds) {
     }
 }
 
+// Matches that stand together far along the index's order: a walk from the
+// start meets none for many rows, so the candidates are read and sorted
+// instead; from inside the cluster the walk goes on. Either way the rows are
+// exactly the matches, in order, both ways.
+TEST_F(TextIndexTest, MatchesStandingTogetherFarAlongTheOrderAreFoundInOrder) {
+    CreatePlaces("Places", true);
+    TTableCursor c(Db, QStringLiteral("Places"));
+    Fill(c, 0);
+    // Before the matches in name order: twenty thousand names without them;
+    // after them: some with the text inside a word.
+    Db->Exec(QStringLiteral("INSERT INTO Places (Name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 20000) SELECT 'Aaa ' || i FROM n"));
+    Db->Exec(QStringLiteral("INSERT INTO Places (Name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 2500) SELECT 'Zz Top ' || i FROM n"));
+    Db->Exec(QStringLiteral("INSERT INTO Places (Name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM n WHERE i < 50) SELECT 'Zzz Buzz ' || i FROM n"));
+    c.SetIndex(QStringLiteral("ByName"));
+    for (const TTextFilter& f : {NameFilter("zz", W, false), NameFilter("zz top", C, true)}) {
+        SCOPED_TRACE(f.Text.toStdString());
+        const QStringList expected = Expected(c, f);
+        ASSERT_GE(expected.size(), 2500);
+        c.SetTextFilter(&f);
+        EXPECT_EQ(Names(c.Fetch(nullptr, true, 20)), expected.mid(0, 20));
+        EXPECT_EQ(Names(Walk(c, true, 100)), expected);
+        QStringList back = Names(Walk(c, false, 100));
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, expected);
+    }
+}
+
 // A filter holds together with a range, a key search and bookmarks: a row
 // outside the filter is not found.
 TEST_F(TextIndexTest, FilterCombinesWithRangesKeysAndBookmarks) {
