@@ -75,11 +75,6 @@ const char* FillSql(bool server) {
                "chr((97 + (i * 1031) % 26)::int) || ' Hall ' || i END, (i * 37) % 20000 "
                "FROM generate_series(1::bigint, :n) AS i";
     return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
-           "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
-           "chr(65 + (i * 7919) % 25 + CASE WHEN (i * 7919) % 25 >= 16 THEN 1 ELSE 0 END) || "
-           "chr(97 + (i * 31) % 26) || chr(97 + (i * 131) % 26) || chr(97 + (i * 1031) % 26) "
-           "|| ' Hall ' || i END, (i * 37) % 20000 FROM generate_series(1, :n) AS i";
-    return "INSERT INTO %1 (VenueNo, Venue, Capacity) "
            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < :n) "
            "SELECT i, CASE WHEN i = :n THEN 'Quay End' ELSE "
            "char(65 + (i * 7919) % 25 + ((i * 7919) % 25 >= 16)) || char(97 + (i * 31) % 26) || "

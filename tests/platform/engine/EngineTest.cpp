@@ -1,5 +1,6 @@
 // The database engine against a real database: an SQLite file in a temporary
 // folder, or a schema on the private PostgreSQL server.
+#include "CursorWalk.h"
 #include "DBEngine.h"
 #include "TestDatabase.h"
 
@@ -50,18 +51,6 @@ protected:
         for (const auto& r : rows)
             n << r.Values[2].toString();
         return n;
-    }
-
-    // Every record, walked in pages of `page` in the given direction.
-    static std::vector<TEngineRecord> Walk(TCursor& c, bool forward, int page) {
-        std::vector<TEngineRecord> all;
-        std::vector<TEngineRecord> rows = c.Fetch(nullptr, forward, page);
-        while (!rows.empty()) {
-            all.insert(all.end(), rows.begin(), rows.end());
-            const TEngineRecord last = rows.back();
-            rows = c.Fetch(&last, forward, page);
-        }
-        return all;
     }
 
     TTestDatabase Data;

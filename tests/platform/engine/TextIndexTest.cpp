@@ -2,6 +2,7 @@
 // rows a filter shows are exactly those FindTextMatch finds, in the order of
 // the cursor's index, whether a text index finds them or the rows are read,
 // and the index stays right through every kind of write.
+#include "CursorWalk.h"
 #include "DBEngine.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
@@ -82,18 +83,6 @@ protected:
             c.Insert({TValue(), QStringLiteral("Filler %1 Hall").arg(i, 4, 10, QLatin1Char('0')),
                       TValue()});
         tx.Commit();
-    }
-
-    // Every record, walked in pages of `page` in the given direction, in walking order.
-    static std::vector<TEngineRecord> Walk(TCursor& c, bool forward, int page) {
-        std::vector<TEngineRecord> all;
-        std::vector<TEngineRecord> rows = c.Fetch(nullptr, forward, page);
-        while (!rows.empty()) {
-            all.insert(all.end(), rows.begin(), rows.end());
-            const TEngineRecord last = rows.back();
-            rows = c.Fetch(&last, forward, page);
-        }
-        return all;
     }
 
     static QStringList Names(const std::vector<TEngineRecord>& rows) {
