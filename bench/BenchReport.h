@@ -3,7 +3,7 @@
 // benchmark for the summaries they print after the run. With
 // --benchmark_repetitions a benchmark reports each repetition and then its
 // aggregates (mean, median, stddev, cv); the summary reads the mean row, so a
-// stddev or cv row never stands in for a time.
+// stddev or cv row never stands in for a time, and keeps the stddev apart.
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -14,12 +14,17 @@ public:
     struct Result {
         double Time = 0; // real time per iteration, in the benchmark's unit
         std::map<std::string, double> Counters;
-        bool Mean = false; // from the mean of repetitions
+        bool Mean = false;  // from the mean of repetitions
+        double Stddev = -1; // of the repetitions' times; -1 without repetitions
     };
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "stddev") {
+                FResults[r.run_name.str()].Stddev = r.GetAdjustedRealTime();
+                continue;
+            }
             const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
             const bool single = r.run_type == Run::RT_Iteration;
             if (!mean && !single) continue;

@@ -122,7 +122,7 @@ qint64 DatabaseBytes(const QTemporaryDir& dir) {
 struct TextFixture {
     QTemporaryDir Dir;
     TDatabasePtr Db;
-    qint64 TableBytes = 0, IndexBytes = 0, IndexPages = 0;
+    qint64 TableBytes = 0, IndexBytes = 0, TrigramBytes = 0, ContentBytes = 0;
     double BuildSeconds = 0;
 
     TextFixture() {
@@ -155,13 +155,16 @@ struct TextFixture {
         // The pages of each part, where SQLite has its dbstat table.
         try {
             TStatement pages(Db.get(),
-                             QStringLiteral("SELECT sum(pgsize), (SELECT sum(pgsize) FROM dbstat "
-                                            "WHERE name IN ('Venues', 'Venues$ByName')) FROM "
-                                            "dbstat WHERE name LIKE 'Venues$TextName%'"),
+                             QStringLiteral("SELECT name, sum(pgsize) FROM dbstat WHERE name IN "
+                                            "('Venues', 'Venues$ByName', 'Venues$TextName_data', "
+                                            "'Venues$TextName_content') GROUP BY name"),
                              QStringLiteral("sizes"));
-            if (pages.Step()) {
-                IndexPages = pages.Column(0).toLongLong();
-                TableBytes = pages.Column(1).toLongLong();
+            while (pages.Step()) {
+                const String name = pages.Column(0).toString();
+                const qint64 bytes = pages.Column(1).toLongLong();
+                (name.endsWith(QLatin1String("_data"))      ? TrigramBytes
+                 : name.endsWith(QLatin1String("_content")) ? ContentBytes
+                                                            : TableBytes) += bytes;
             }
         } catch (const EDBEngineError&) {
         }
@@ -250,22 +253,30 @@ BENCHMARK(BM_TextFilterKeystroke)->Apply(AllCases)->UseRealTime()->Unit(benchmar
 void PrintTextFilterSummary(const TSummaryReporter& r) {
     if (!r.Find("BM_TextFilterKeystroke/0/1/real_time")) return;
     const TextFixture& f = Fixture();
-    std::printf("\nText filter keystroke over %lld names, first window of 20 (ms; target <= 16), "
-                "by the text index and by a scan of the table without one:\n",
+    std::printf("\nText filter keystroke over %lld names, first window of 20 (mean +- stddev of "
+                "the repetitions; target <= 16 ms), by the text index and by a scan of the "
+                "table without one:\n",
                 kRows);
+    auto spread = [&](const std::string& name) {
+        const TSummaryReporter::Result* res = r.Find(name);
+        return res && res->Stddev >= 0 ? res->Stddev : 0.0;
+    };
     for (int i = 0; i < int(std::size(kCases)); ++i) {
         const TextCase& c = kCases[i];
         const std::string n = "BM_TextFilterKeystroke/" + std::to_string(i);
         const double index = r.Time(n + "/1/real_time"), scan = r.Time(n + "/0/real_time");
-        std::printf("  %-15s %-10s %-10s %-8s index %8.3f ms (%s)  scan %9.3f ms  x%.0f\n", c.label,
-                    c.text, c.how == TTextMatch::Contains ? "contains" : "wordstart",
-                    c.ignoreAccents ? "folded" : "plain", index, index <= 16 ? "met" : "MISSED",
-                    scan, index > 0 ? scan / index : 0);
+        // Padded by characters, not bytes, so that the columns line up.
+        const QByteArray text = String::fromUtf8(c.text).leftJustified(9).toUtf8();
+        std::printf("  %-15s %s %-9s %-6s index %7.3f +-%6.3f ms (%-6s) scan %7.1f +-%5.1f ms\n",
+                    c.label, text.constData(),
+                    c.how == TTextMatch::Contains ? "contains" : "wordstart",
+                    c.ignoreAccents ? "folded" : "plain", index, spread(n + "/1/real_time"),
+                    index <= 16 ? "met" : "MISSED", scan, spread(n + "/0/real_time"));
     }
-    std::printf("  text index: %.1f MB on disk (dbstat: %.1f MB; table and its name index %.1f "
-                "MB), built in %.1f s\n",
-                f.IndexBytes / 1048576.0, f.IndexPages / 1048576.0, f.TableBytes / 1048576.0,
-                f.BuildSeconds);
+    std::printf("  text index: %.1f MB more on disk; dbstat: %.1f MB of trigrams, %.1f MB of "
+                "folded texts (the table and its name index: %.1f MB); built in %.1f s\n",
+                f.IndexBytes / 1048576.0, f.TrigramBytes / 1048576.0, f.ContentBytes / 1048576.0,
+                f.TableBytes / 1048576.0, f.BuildSeconds);
     std::printf("  resident size across the keystrokes: %ld kB before, %ld kB after\n",
                 gResidentBefore, gResidentAfter);
 }

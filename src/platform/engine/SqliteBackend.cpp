@@ -157,8 +157,8 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         const TMatchPattern& p = kept ? *kept : pattern;
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
         const int length = sqlite3_value_bytes(argv[0]);
-        const bool ascii =
-            std::all_of(text, text + (text ? length : 0), [](char c) { return c >= 0; });
+        const bool ascii = std::all_of(text, text + (text ? length : 0),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         const bool found =
             ascii ? p.IsAscii && AsciiTextMatches(text ? text : "", text ? length : 0, p.Ascii,
                                                   TTextMatch(how))

@@ -142,7 +142,7 @@ void TTableCursor::SetIndexFields(const QStringList& fields) {
     int best = -1;
     for (size_t i = 0; i < FSchema.Indexes.size(); ++i) {
         const TIndexDesc& ix = FSchema.Indexes[i];
-        if (ix.Fields.size() < fields.size()) continue;
+        if (ix.Text || ix.Fields.size() < fields.size()) continue; // a text index gives no order
         bool leads = true;
         for (int k = 0; k < fields.size() && leads; ++k)
             leads = SameText(ix.Fields[k], fields[k]);

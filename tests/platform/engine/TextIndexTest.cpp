@@ -366,6 +366,24 @@ TEST_F(TextIndexTest, TheIndexIsStoredCheckedAddedAndDroppedWithItsTable) {
         c.SetIndexFields({QStringLiteral("Name")});
         EXPECT_EQ(c.IndexName(), QStringLiteral("ByName"));
     }
+    // Only a text index leads with the field: no order by it.
+    TTableSchema notes;
+    notes.Name = QStringLiteral("Notes");
+    notes.Fields = {{QStringLiteral("Text"), ftMemo, 0, false}};
+    TIndexDesc onText{QStringLiteral("TextText"), {QStringLiteral("Text")}};
+    onText.Text = true;
+    notes.Indexes = {onText};
+    Db->CreateTable(notes);
+    {
+        TTableCursor c(Db, QStringLiteral("Notes"));
+        try {
+            c.SetIndexFields({QStringLiteral("Text")});
+            ADD_FAILURE() << "ordered by a text index";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), ecIndexNotFound);
+        }
+        EXPECT_EQ(c.CurrentIndex(), nullptr);
+    }
     const String path = Data.Name();
     Db.reset();
     Db = TDatabase::Open(path);
