@@ -232,6 +232,14 @@ void TCustomIncCombo::ChooseMatch() {
     FFiltering = false;
 }
 
+void TCustomIncCombo::LeaveSearch() {
+    if (!FFiltering) return;
+    if (FStyle == csIncSearch && HasSelectedMatch())
+        ChooseMatch();
+    else
+        EndFiltering();
+}
+
 void TCustomIncCombo::EndFiltering() {
     if (!FFiltering) return;
     FFiltering = false;

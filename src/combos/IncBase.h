@@ -174,6 +174,8 @@ public:
     /// Whether the combo can list the matches of a contains or word-start
     /// search; when it cannot, typing completes by prefix.
     virtual bool CanFilter() { return true; }
+    /// Whether a search has a match selected that leaving the combo takes.
+    virtual bool HasSelectedMatch() { return false; }
 
     // ---- Properties (published by the concrete combos).
     TAutoDropDown AutoDropDown() const { return FAutoDropDown; }
@@ -228,6 +230,9 @@ protected:
     void KeyPress(QChar& key) override;
     void Change() override;
 
+    /// At the focus's leaving: a search in csIncSearch takes its selected
+    /// match; one in csIncSearchEdit leaves the typed text as it is.
+    void LeaveSearch();
     /// The core of SyncWithText, run with SyncEnabled already False.
     void SyncWithTextCore(bool force);
     /// Runs `step` with SyncEnabled False, restoring it however `step` ends.

@@ -365,12 +365,16 @@ void TCustomIncListBoxCombo::FilterItems() {
     FMatchText = all->Get(FBestIndex);
     FMatchList->SetItemIndex(0);
     FMatchList->SetTopIndex(0);
-    if (FMatchList->Visible()) {
-        // An open list follows the matches in height too.
-        FRowCount =
-            std::clamp(int(FMatches.Items().size()), 1, std::max(1, FDropDownOptions->MaxRows()));
-        FMatchList->SetHeight(FMatchList->ItemHeight() * FRowCount + 4);
-    }
+    // An open list follows the matches in height too.
+    if (FMatchList->Visible()) FitListHeight(FMatchList);
+}
+
+// Up to MaxRows items high (one row when MaxRows is 0).
+void TCustomIncListBoxCombo::FitListHeight(TDropDownList* list) {
+    const int maxRows = FDropDownOptions->MaxRows();
+    FRowCount = maxRows == 0 ? 1 : std::min(list->Items()->Count(), maxRows);
+    const int itemHeight = list->ItemHeight();
+    list->SetHeight(FRowCount > 0 ? itemHeight * FRowCount + 4 : itemHeight + 4);
 }
 
 void TCustomIncListBoxCombo::ChooseItem(int index) {
@@ -396,12 +400,8 @@ void TCustomIncListBoxCombo::EndFiltering() {
     if (FMatchList && FMatchList->Visible()) FMatchList->SetVisible(false);
 }
 
-void TCustomIncListBoxCombo::LeaveSearch() {
-    if (!Filtering()) return;
-    if (Style() == csIncSearch && FMatchList && FMatchList->ItemIndex() >= 0)
-        ChooseMatch();
-    else
-        EndFiltering();
+bool TCustomIncListBoxCombo::HasSelectedMatch() {
+    return FMatchList && FMatchList->ItemIndex() >= 0;
 }
 
 void TCustomIncListBoxCombo::FindItem(bool force) {
@@ -502,11 +502,7 @@ void TCustomIncListBoxCombo::ShowDropDown(TDropDownState state) {
     auto* list = static_cast<TDropDownList*>(GetDropDownControl());
     if (!list || list->Visible()) return;
     FDropDownOptions->ApplyToDropDown();
-    const int count = list->Items()->Count();
-    const int maxRows = FDropDownOptions->MaxRows();
-    FRowCount = maxRows == 0 ? 1 : std::min(count, maxRows);
-    const int itemHeight = list->ItemHeight();
-    list->SetHeight(FRowCount > 0 ? itemHeight * FRowCount + 4 : itemHeight + 4);
+    FitListHeight(list);
     // A search's matches stay as they are; the full list shows the item of
     // the text.
     if (!Filtering()) SyncWithText(true);

@@ -154,9 +154,7 @@ public:
 
 protected:
     void KeyDown(WORD& key, TShiftState shift) override;
-    /// At the focus's leaving: a search in csIncSearch takes its selected
-    /// match; one in csIncSearchEdit leaves the typed text as it is.
-    void LeaveSearch();
+    bool HasSelectedMatch() override;
 
 private:
     friend class TDropDownList;
@@ -167,6 +165,7 @@ private:
     /// Makes item `index` the combo's item, as a click in the list does.
     void ChooseItem(int index);
     void FilterItems();
+    void FitListHeight(TDropDownList* list);
     void MoveInMatches(WORD key);
 
     int FBestIndex = 0;

@@ -482,15 +482,7 @@ void TCustomDBIncLookupCombo::KeyPress(QChar& key) {
 }
 
 void TCustomDBIncLookupCombo::ExitMessage(TMessage& m) {
-    // A search takes its selected match in csIncSearch; in csIncSearchEdit
-    // the typed text stays.
-    if (Filtering()) {
-        TDataSet* ds = LookupDataSet();
-        if (Style() == csIncSearch && ds && ds->Active() && !ds->IsEmpty())
-            ChooseMatch();
-        else
-            EndFiltering();
-    }
+    LeaveSearch();
     if (Field() && FDataLink->DataSource()) {
         try {
             FDataLink->UpdateRecord();

@@ -103,6 +103,7 @@ public:
     /// Contains and word-start searches list the matching records of a table
     /// through its text filter.
     bool CanFilter() override;
+    bool HasSelectedMatch() override;
     void ChooseMatch() override;
     void EndFiltering() override;
     bool LocateLinkValue();

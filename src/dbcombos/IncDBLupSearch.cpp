@@ -41,7 +41,7 @@ void TCustomDBIncLookupCombo::FindItem(bool force) {
     if (!ds || !ds->Active() || !display) return;
     if (Filtering()) {
         FilterDataSet(ds, display, FMatchText);
-        FMatchValid = !FMatchText.isEmpty() || !ds->IsEmpty();
+        FMatchValid = !ds->IsEmpty();
         return;
     }
     EndDataSetFilter(ds, false);
@@ -61,11 +61,15 @@ bool TCustomDBIncLookupCombo::CanFilter() {
 
 // The chosen record becomes the combo's, as a click on it in prefix mode:
 // the table's whole contents come back with the record current.
-void TCustomDBIncLookupCombo::ChooseMatch() {
-    TCustomIncCombo::ChooseMatch();
+bool TCustomDBIncLookupCombo::HasSelectedMatch() {
     TDataSet* ds = LookupDataSet();
-    const bool any = ds && ds->Active() && !ds->IsEmpty();
-    WithoutSync([&] { EndDataSetFilter(ds, any); });
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+void TCustomDBIncLookupCombo::ChooseMatch() {
+    const bool any = HasSelectedMatch();
+    TCustomIncCombo::ChooseMatch();
+    WithoutSync([&] { EndDataSetFilter(LookupDataSet(), any); });
     if (any) ShowCurrentLookup(this);
 }
 

@@ -467,11 +467,15 @@ bool TCustomDBIncSearchCombo::CanFilter() {
 
 // The chosen match becomes the searched dataset's current record, as a
 // click on it does in prefix mode.
-void TCustomDBIncSearchCombo::ChooseMatch() {
-    TCustomIncCombo::ChooseMatch();
+bool TCustomDBIncSearchCombo::HasSelectedMatch() {
     TDataSet* clone = CloneDataSet();
-    const bool any = clone && clone->Active() && !clone->IsEmpty();
-    WithoutSync([&] { EndDataSetFilter(clone, any); });
+    return clone && clone->Active() && !clone->IsEmpty();
+}
+
+void TCustomDBIncSearchCombo::ChooseMatch() {
+    const bool any = HasSelectedMatch();
+    TCustomIncCombo::ChooseMatch();
+    WithoutSync([&] { EndDataSetFilter(CloneDataSet(), any); });
     if (!any) return;
     ApplyCloneRecord();
     ShowCloneRecord();
@@ -757,15 +761,7 @@ void TCustomDBIncSearchCombo::KeyPress(QChar& key) {
 }
 
 void TCustomDBIncSearchCombo::ExitMessage(TMessage& m) {
-    // A search takes its selected match in csIncSearch; in csIncSearchEdit
-    // the typed text stays.
-    if (Filtering()) {
-        TDataSet* clone = CloneDataSet();
-        if (Style() == csIncSearch && clone && clone->Active() && !clone->IsEmpty())
-            ChooseMatch();
-        else
-            EndFiltering();
-    }
+    LeaveSearch();
     try {
         if (FFound) {
             // Leaving on a found record chooses it.

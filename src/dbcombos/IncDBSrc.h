@@ -80,6 +80,7 @@ public:
     /// Contains and word-start searches list the matching records of the
     /// clone of a table through its text filter.
     bool CanFilter() override;
+    bool HasSelectedMatch() override;
     void ChooseMatch() override;
     void EndFiltering() override;
     void NotifyChange() override;
