@@ -513,7 +513,10 @@ void TCustomIncCombo::FilterCycle(QChar& key) {
             if (CharCase() == ecLowerCase) typed = typed.toLower();
             search.insert(start, typed);
         }
-        if (MaxLength() != 0 && search.size() > MaxLength()) {
+        // Too long, or empty where the combo may not be blank: the key is
+        // dropped, as a key that leaves nothing to choose.
+        if ((MaxLength() != 0 && search.size() > MaxLength()) ||
+            (search.isEmpty() && FStyle == csIncSearch && !FCanBeBlank)) {
             key = QChar();
             return;
         }
