@@ -528,6 +528,9 @@ protected:
     void SetState(TDataSetState value);
     /// Rebuilds the window around `center` (kept at `index` when possible).
     void FillWindowAround(const DBEngine::TEngineRecord& center, int index);
+    /// Records a window centred on its current record shows before and after it.
+    int WindowBefore() const { return (FBufferCount - 1) / 2; }
+    int WindowAfter() const { return FBufferCount - 1 - WindowBefore(); }
     /// As FillWindowAround, or around the nearest visible record when `record`
     /// is gone, filtered out or out of range.
     void PositionNear(const DBEngine::TEngineRecord& record, int index, bool justWritten = false);

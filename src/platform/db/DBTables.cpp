@@ -397,7 +397,7 @@ void TTable::SetKeyFieldCount(int value) {
 }
 
 void TTable::PositionOn(const TEngineRecord& record) {
-    FillWindowAround(record, (FBufferCount - 1) / 2);
+    FillWindowAround(record, WindowBefore());
     DataEvent(deDataSetChange, 0);
     AfterScroll(this);
 }
@@ -409,7 +409,7 @@ bool TTable::GotoKey() {
     if (key.empty()) return false;
     TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
     TEngineRecord rec;
-    if (!Cursor()->FindKey(key, false, rec)) return false;
+    if (!Cursor()->FindKey(key, false, rec, WindowBefore(), WindowAfter())) return false;
     BeforeScroll(this);
     PositionOn(rec);
     return true;
@@ -422,7 +422,7 @@ void TTable::GotoNearest() {
     std::vector<TValue> key = KeyOf(k);
     TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
     TEngineRecord rec;
-    bool found = Cursor()->FindKey(key, true, rec);
+    bool found = Cursor()->FindKey(key, true, rec, WindowBefore(), WindowAfter());
     // An exclusive key skips the records equal to it.
     while (found && k.Exclusive && !key.empty() && Cursor()->CompareKeyPrefix(rec, key) == 0) {
         std::vector<TEngineRecord> next = Cursor()->Fetch(&rec, true, 1);

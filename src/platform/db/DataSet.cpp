@@ -640,11 +640,11 @@ void TDataSet::Resync(TResyncModes mode) {
         if (mode.Contains(rmExact))
             DatabaseError(QStringLiteral("Record not found or changed by another user"));
         if (const TEngineRecord* at = FCursor->CurrentRecord())
-            PositionNear(*at, mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord);
+            PositionNear(*at, mode.Contains(rmCenter) ? WindowBefore() : FActiveRecord);
         else
             ReadFirstPage();
     } else {
-        FillWindowAround(current, mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord);
+        FillWindowAround(current, mode.Contains(rmCenter) ? WindowBefore() : FActiveRecord);
     }
     DataEvent(deDataSetChange, 0);
 }

@@ -21,13 +21,9 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     BeforeEdit(this);
     UpdateCursorPos();
-    TEngineRecord fresh;
-    if (!FCursor->GetCurrent(fresh))
-        DatabaseError(QStringLiteral("Record not found or changed by another user"));
-    TRecordBuffer& b = FBuffers[size_t(FActiveRecord)];
-    b.Rec = fresh;
-    CalculateFields(b);
-    FEditOriginal = b;
+    // The record is edited as it was read: Post writes it only if nobody has
+    // changed or deleted it since (the check is part of the UPDATE itself).
+    FEditOriginal = FBuffers[size_t(FActiveRecord)];
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
     AfterEdit(this);
@@ -242,7 +238,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     TEngineRecord rec;
     if (!FCursor->FetchBookmark(bookmark->Value, rec))
         DatabaseError(QStringLiteral("Record not found"));
-    FillWindowAround(rec, (FBufferCount - 1) / 2);
+    FillWindowAround(rec, WindowBefore());
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
 }
@@ -318,7 +314,7 @@ bool TDataSet::Locate(const String& keyFields, const QVariant& keyValues, TLocat
             CalculateFields(tmp);
             if (matches(tmp)) {
                 BeforeScroll(this);
-                FillWindowAround(r, (FBufferCount - 1) / 2);
+                FillWindowAround(r, WindowBefore());
                 DataEvent(deDataSetChange, 0);
                 DoAfterScroll();
                 return true;
@@ -364,7 +360,7 @@ bool TDataSet::LocateRecord(const std::function<bool()>& matches, bool fromFirst
     }
     if (!found) return false;
     BeforeScroll(this);
-    FillWindowAround(*found, (FBufferCount - 1) / 2);
+    FillWindowAround(*found, WindowBefore());
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
     return true;

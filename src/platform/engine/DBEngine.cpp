@@ -973,6 +973,7 @@ void TDatabase::DeleteTable(const String& name) {
 }
 
 void TDatabase::BeginRead() {
+    if (FReadDepth == 0) ++FReadSnapshot;
     if (FReadDepth++ == 0 && Exists() && FWriteDepth == 0 && !FBackend->InTransaction()) {
         try {
             if (!FBackend->BeginReadLazily()) {

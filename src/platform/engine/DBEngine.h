@@ -249,6 +249,8 @@ public:
     /// ahead are good only while it stays the same.
     quint64 WriteStamp() const { return FWriteStamp; }
     void NoteWrite() { ++FWriteStamp; }
+    /// Names the outermost read transaction now open (0: none).
+    quint64 ReadSnapshot() const { return FReadDepth > 0 ? FReadSnapshot : 0; }
 
 private:
     TDatabase(const String& key, const String& displayName, bool server);
@@ -271,6 +273,7 @@ private:
     std::map<String, String> FSchemaErrors;
     std::map<String, std::unique_ptr<TStatement>> FStatements;
     quint64 FWriteStamp = 0;
+    quint64 FReadSnapshot = 0;
     int FReadDepth = 0;
     int FWriteDepth = 0;
     bool FOwnRead = false;
@@ -483,7 +486,11 @@ public:
     /// The first record whose key prefix equals `key` (exact) or is >= it
     /// (nearest). Exact search returns false when there is none; nearest
     /// returns false only when no record follows.
-    bool FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record);
+    /// `before`, `after`: records the caller shows before and after the one
+    /// found; they are read by the same statement and kept for the fetches
+    /// that follow (dropped on any write).
+    bool FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record,
+                 int before = 0, int after = 0);
     /// Positions the cursor on the record whose full index key equals the key
     /// of `keyRecord` (first by row identity among equal keys).
     bool SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record);
@@ -508,8 +515,26 @@ private:
     struct TTextState;
     std::vector<TEngineRecord> FetchRaw(const std::vector<TValue>& key, const qint64* rowId,
                                         bool forward, bool inclusive, int count);
-    TStatement& SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                              const std::vector<TValue>& key, bool forward, bool gather);
+    /// The seeks of one walk of the index from a key, the value each binds
+    /// after the key, and the statement's shape (direction, start, and which
+    /// key values are null).
+    struct TWalk {
+        std::string Shape;
+        std::vector<TSeek> Seeks;
+        std::vector<TValue> Bounds;
+        bool Forward = true;
+    };
+    TWalk PlanWalk(const std::vector<TValue>& key, const qint64* rowId, bool forward,
+                   bool inclusive) const;
+    String WalkSql(const TWalk& walk, const std::vector<TValue>& key) const;
+    void BindSeek(TStatement& st, int& at, const TWalk& walk, size_t seek,
+                  const std::vector<TValue>& key) const;
+    void BindWalk(TStatement& st, int& at, const TWalk& walk, const std::vector<TValue>& key,
+                  int count) const;
+    std::string SlotKey(std::string shape, bool gather) const;
+    TStatement& SeekStatement(const std::string& slotKey, const std::function<String()>& sql);
+    void FetchAround(const std::vector<TValue>& key, int ahead, int behind,
+                     std::vector<TEngineRecord>& after, std::vector<TEngineRecord>& before);
     QStringList SeekConditions(const TSeek& seek, const std::vector<TValue>& key,
                                bool forward) const;
     String SeekSql(const TSeek& seek, const std::vector<TValue>& key, bool forward) const;
@@ -555,13 +580,15 @@ private:
     std::unique_ptr<TTextState> FText;
     /// On a server, a short fetch reads a page and keeps the rest, one store
     /// per direction: the rows that follow From, valid while the database's
-    /// write stamp stays Stamp. End: no row follows them.
+    /// write stamp stays Stamp (on a file, only inside the read transaction
+    /// they were read in). End: no row follows them.
     struct TReadAhead {
         bool Valid = false;
         std::vector<TEngineRecord> Rows;
         TEngineRecord From;
         bool End = false;
         quint64 Stamp = 0;
+        quint64 Snapshot = 0; // the read transaction they were read in
     };
     bool ServeReadAhead(const TEngineRecord* from, bool forward, int count,
                         std::vector<TEngineRecord>& out);

@@ -282,10 +282,15 @@ QStringList TTableCursor::SeekConditions(const TSeek& seek, const std::vector<TV
 
 String TTableCursor::OrderBy(bool forward) const {
     const String dir = FDb->Backend().OrderSuffix(forward);
+    // The row identity is never null: it is ordered as its own index holds
+    // it, or the server sorts the rows instead of walking that index.
+    const String rowIdDir = forward ? String() : QStringLiteral(" DESC");
     QStringList order;
-    for (int i = 0; i < int(FKeyFields.size()); ++i)
-        order << KeyExpr(i) + dir;
-    order << FRowIdSql + dir;
+    for (int i = 0; i < int(FKeyFields.size()); ++i) {
+        const String expr = KeyExpr(i);
+        order << expr + (expr == FRowIdSql ? rowIdDir : dir);
+    }
+    order << FRowIdSql + rowIdDir;
     return QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
@@ -335,105 +340,120 @@ std::vector<const TTableCursor::TCondition*> TTableCursor::AddedConditions(bool 
     return out;
 }
 
-TStatement& TTableCursor::SeekStatement(const std::string& shape, const std::vector<TSeek>& seeks,
-                                        const std::vector<TValue>& key, bool forward, bool gather) {
-    std::string slotKey = shape + (gather ? "|g" : "|w");
-    for (const TCondition* c : AddedConditions(gather))
-        slotKey += '|' + c->Sql.toStdString();
+TStatement& TTableCursor::SeekStatement(const std::string& slotKey,
+                                        const std::function<String()>& sql) {
     auto& slot = FSeeks[slotKey];
-    if (!slot) {
-        String sql;
-        if (gather) {
-            sql = GatherSql(seeks, key, forward);
-        } else if (seeks.size() == 1) {
-            sql = SeekSql(seeks[0], key, forward);
-        } else {
-            QStringList arms;
-            for (const TSeek& seek : seeks)
-                arms << QStringLiteral("SELECT * FROM (%1) AS arm%2")
-                            .arg(SeekSql(seek, key, forward))
-                            .arg(arms.size());
-            sql = arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ?");
-        }
-        slot = std::make_unique<TStatement>(FDb.get(), sql,
+    if (!slot)
+        slot = std::make_unique<TStatement>(FDb.get(), sql(),
                                             QStringLiteral("Table %1").arg(FSchema.Name));
-    }
     return *slot;
+}
+
+TTableCursor::TWalk TTableCursor::PlanWalk(const std::vector<TValue>& key, const qint64* rowId,
+                                           bool forward, bool inclusive) const {
+    const int m = int(FKeyFields.size());
+    const int j = rowId ? m : int(key.size());
+    TWalk w;
+    w.Forward = forward;
+    w.Shape = {forward ? 'f' : 'b', rowId ? 'r' : (inclusive ? 'i' : 'x')};
+    if (rowId) {
+        w.Seeks.push_back({m, TSeekBound::RowId});
+        w.Bounds.push_back(TValue(*rowId));
+    } else if (inclusive) {
+        w.Seeks.push_back({j, TSeekBound::None});
+        w.Bounds.push_back(TValue());
+    }
+    for (int i = j - 1; i >= 0; --i) {
+        const TValue& v = key[size_t(i)];
+        const bool null = IsNullValue(v);
+        w.Shape += null ? 'n' : 'v';
+        if (forward) {
+            if (null) {
+                // Every non-null value follows null: the smallest text, or minus infinity.
+                w.Seeks.push_back({i, TSeekBound::KeyFrom});
+                w.Bounds.push_back(
+                    FDb->Backend().LowestValue(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type));
+            } else {
+                w.Seeks.push_back({i, TSeekBound::KeyAfter});
+                w.Bounds.push_back(v);
+            }
+        } else if (!null) {
+            w.Seeks.push_back({i, TSeekBound::KeyAfter});
+            w.Bounds.push_back(v);
+            w.Seeks.push_back({i, TSeekBound::KeyNull});
+            w.Bounds.push_back(TValue());
+        }
+    }
+    return w;
+}
+
+// The seeks of a walk as arms of one statement under the wanted limit.
+String TTableCursor::WalkSql(const TWalk& walk, const std::vector<TValue>& key) const {
+    if (walk.Seeks.size() == 1) return SeekSql(walk.Seeks[0], key, walk.Forward);
+    QStringList arms;
+    for (const TSeek& seek : walk.Seeks)
+        arms << QStringLiteral("SELECT * FROM (%1) AS arm%2")
+                    .arg(SeekSql(seek, key, walk.Forward))
+                    .arg(arms.size());
+    return arms.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT ?");
+}
+
+void TTableCursor::BindSeek(TStatement& st, int& at, const TWalk& walk, size_t seek,
+                            const std::vector<TValue>& key) const {
+    for (int i = 0; i < walk.Seeks[seek].EqCount; ++i)
+        st.Bind(at++, key[size_t(i)]);
+    const TSeekBound b = walk.Seeks[seek].Bound;
+    if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
+        st.Bind(at++, walk.Bounds[seek]);
+}
+
+void TTableCursor::BindWalk(TStatement& st, int& at, const TWalk& walk,
+                            const std::vector<TValue>& key, int count) const {
+    const std::vector<const TCondition*> added = AddedConditions(false);
+    for (size_t s = 0; s < walk.Seeks.size(); ++s) {
+        BindSeek(st, at, walk, s, key);
+        for (const TCondition* c : added)
+            for (const TValue& v : c->Values)
+                st.Bind(at++, v);
+        st.Bind(at++, qint64(count));
+    }
+    if (walk.Seeks.size() > 1) st.Bind(at++, qint64(count));
+}
+
+// The key of a statement's slot: its shape and the conditions it adds.
+std::string TTableCursor::SlotKey(std::string shape, bool gather) const {
+    shape += gather ? "|g" : "|w";
+    for (const TCondition* c : AddedConditions(gather))
+        shape += '|' + c->Sql.toStdString();
+    return shape;
 }
 
 std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key,
                                                   const qint64* rowId, bool forward, bool inclusive,
                                                   int count) {
-    const int m = int(FKeyFields.size());
-    const int j = rowId ? m : int(key.size());
-    // The seeks in walking order, and the value each binds after the key.
-    std::vector<TSeek> seeks;
-    std::vector<TValue> bounds;
-    // The statement's shape: direction, start, and which key values are null.
-    std::string shape{forward ? 'f' : 'b', rowId ? 'r' : (inclusive ? 'i' : 'x')};
-    if (rowId) {
-        seeks.push_back({m, TSeekBound::RowId});
-        bounds.push_back(TValue(*rowId));
-    } else if (inclusive) {
-        seeks.push_back({j, TSeekBound::None});
-        bounds.push_back(TValue());
-    }
-    for (int i = j - 1; i >= 0; --i) {
-        const TValue& v = key[size_t(i)];
-        const bool null = IsNullValue(v);
-        shape += null ? 'n' : 'v';
-        if (forward) {
-            if (null) {
-                // Every non-null value follows null: the smallest text, or minus infinity.
-                seeks.push_back({i, TSeekBound::KeyFrom});
-                bounds.push_back(
-                    FDb->Backend().LowestValue(FSchema.Fields[size_t(FKeyFields[size_t(i)])].Type));
-            } else {
-                seeks.push_back({i, TSeekBound::KeyAfter});
-                bounds.push_back(v);
-            }
-        } else if (!null) {
-            seeks.push_back({i, TSeekBound::KeyAfter});
-            bounds.push_back(v);
-            seeks.push_back({i, TSeekBound::KeyNull});
-            bounds.push_back(TValue());
-        }
-    }
-    if (seeks.empty()) return {};
+    const TWalk walk = PlanWalk(key, rowId, forward, inclusive);
+    if (walk.Seeks.empty()) return {};
     // The seeks as one walk of the index, or over the text filter's candidates.
     auto run = [&](bool gather, int work) {
-        const std::vector<const TCondition*> added = AddedConditions(gather);
-        TStatement& st = SeekStatement(shape, seeks, key, forward, gather);
+        TStatement& st = SeekStatement(SlotKey(walk.Shape, gather), [&] {
+            return gather ? GatherSql(walk.Seeks, key, forward) : WalkSql(walk, key);
+        });
         int at = 1;
-        auto bindAdded = [&] {
-            for (const TCondition* c : added)
+        if (gather) {
+            for (const TCondition* c : AddedConditions(true))
                 for (const TValue& v : c->Values)
                     st.Bind(at++, v);
-        };
-        auto bindSeek = [&](size_t s) {
-            for (int i = 0; i < seeks[s].EqCount; ++i)
-                st.Bind(at++, key[size_t(i)]);
-            const TSeekBound b = seeks[s].Bound;
-            if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
-                st.Bind(at++, bounds[s]);
-        };
-        if (gather) {
-            bindAdded();
             // GatherSql leaves the seeks out when one of them takes every row.
-            const bool every = std::any_of(seeks.begin(), seeks.end(), [](const TSeek& seek) {
-                return seek.EqCount == 0 && seek.Bound == TSeekBound::None;
-            });
+            const bool every =
+                std::any_of(walk.Seeks.begin(), walk.Seeks.end(), [](const TSeek& seek) {
+                    return seek.EqCount == 0 && seek.Bound == TSeekBound::None;
+                });
             if (!every)
-                for (size_t s = 0; s < seeks.size(); ++s)
-                    bindSeek(s);
+                for (size_t s = 0; s < walk.Seeks.size(); ++s)
+                    BindSeek(st, at, walk, s, key);
             st.Bind(at, qint64(count));
         } else {
-            for (size_t s = 0; s < seeks.size(); ++s) {
-                bindSeek(s);
-                bindAdded();
-                st.Bind(at++, qint64(count));
-            }
-            if (seeks.size() > 1) st.Bind(at, qint64(count));
+            BindWalk(st, at, walk, key, count);
         }
         st.LimitWork(work);
         auto reset = qScopeGuard([&] {
@@ -461,6 +481,32 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
     return run(plan == TTextPlan::Gather, 0);
 }
 
+// The records from `key` on (up to `ahead`) and those before it (up to
+// `behind`, nearest first), by one statement: the two walks as arms, each
+// row marked with the walk it came from.
+void TTableCursor::FetchAround(const std::vector<TValue>& key, int ahead, int behind,
+                               std::vector<TEngineRecord>& after,
+                               std::vector<TEngineRecord>& before) {
+    const TWalk up = PlanWalk(key, nullptr, true, true);
+    const TWalk down = PlanWalk(key, nullptr, false, false);
+    if (down.Seeks.empty()) {
+        after = FetchRaw(key, nullptr, true, true, ahead);
+        return;
+    }
+    TStatement& st = SeekStatement(SlotKey(up.Shape + '+' + down.Shape, false), [&] {
+        return QStringLiteral("SELECT *, 1 FROM (%1) AS ahead UNION ALL SELECT *, 0 FROM (%2) AS "
+                              "behind")
+            .arg(WalkSql(up, key), WalkSql(down, key));
+    });
+    int at = 1;
+    BindWalk(st, at, up, key, ahead);
+    BindWalk(st, at, down, key, behind);
+    auto reset = qScopeGuard([&] { st.Reset(); });
+    const int side = st.ColumnCount() - 1;
+    while (st.Step())
+        (st.Column(side).toInt() ? after : before).push_back(ReadRow(st));
+}
+
 namespace {
 // Rows a short fetch reads on a server: a grid's page and a little more.
 constexpr int kReadAhead = 32;
@@ -470,8 +516,9 @@ bool TTableCursor::ServeReadAhead(const TEngineRecord* from, bool forward, int c
                                   std::vector<TEngineRecord>& out) {
     TReadAhead& ahead = FAhead[forward ? 1 : 0];
     if (!ahead.Valid) return false;
-    if (!from || ahead.Stamp != FDb->WriteStamp() || from->RowId != ahead.From.RowId ||
-        CompareKeyPrefix(*from, KeyOf(ahead.From)) != 0) {
+    if (!from || ahead.Stamp != FDb->WriteStamp() ||
+        (!FDb->IsServer() && (!ahead.Snapshot || ahead.Snapshot != FDb->ReadSnapshot())) ||
+        from->RowId != ahead.From.RowId || CompareKeyPrefix(*from, KeyOf(ahead.From)) != 0) {
         ahead = TReadAhead();
         return false;
     }
@@ -557,6 +604,7 @@ void TTableCursor::KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, 
     }
     ahead.From = from;
     ahead.Stamp = FDb->WriteStamp();
+    ahead.Snapshot = FDb->ReadSnapshot();
     ahead.Valid = true;
 }
 
@@ -731,7 +779,8 @@ qint64 TTableCursor::RecordCount() {
     return n;
 }
 
-bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record) {
+bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record,
+                           int before, int after) {
     if (key.size() > FKeyFields.size() || (key.empty() && !nearest))
         RaiseEngineError(ecIndexNotFound,
                          QStringLiteral("Table %1: the key has %2 fields, the index %3")
@@ -758,13 +807,22 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
     bool hasRow = false;
     qint64 rowId = 0;
     DropReadAhead();
-    // On a server the rows after the one found come along: the window a
-    // dataset fills around it then costs no statement going forward.
-    const bool readAhead = !filtered && FDb->IsServer();
+    // The rows after the one found come along (on a server always): the
+    // window a dataset fills around it then costs no statement going forward.
+    const bool readAhead = !filtered && (FDb->IsServer() || after > 0);
+    // The rows before it come in the same statement when the search starts
+    // at the key itself: they are those whose key is less.
+    bool readBehind = before > 0 && !filtered && !FText && inclusive;
     for (;;) {
-        const int batch = filtered ? 32 : readAhead ? kReadAhead : 1;
-        std::vector<TEngineRecord> rows =
-            FetchRaw(start, hasRow ? &rowId : nullptr, true, inclusive, batch);
+        const int batch = filtered          ? 32
+                          : FDb->IsServer() ? std::max(after + 1, kReadAhead)
+                          : readAhead       ? after + 1
+                                            : 1;
+        std::vector<TEngineRecord> rows, behind;
+        if (readBehind)
+            FetchAround(start, batch, before, rows, behind);
+        else
+            rows = FetchRaw(start, hasRow ? &rowId : nullptr, true, inclusive, batch);
         for (size_t i = 0; i < rows.size(); ++i) {
             TEngineRecord& r = rows[i];
             if (BeforeRange(r, false)) return false;
@@ -776,8 +834,11 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
             record = std::move(r);
             SetCurrent(record);
             if (readAhead) KeepReadAhead(rows, i + 1, true, int(rows.size()) < batch, record);
+            if (readBehind && i == 0)
+                KeepReadAhead(behind, 0, false, int(behind.size()) < before, record);
             return true;
         }
+        readBehind = false;
         if (int(rows.size()) < batch) return false;
     }
 }

@@ -179,25 +179,56 @@ TEST_F(DataSetTest, StatesPostAndCancel) {
 }
 
 TEST_F(DataSetTest, RecordChangedByAnotherCursorIsRefused) {
-    TTable a(nullptr), b(nullptr);
-    Open(a, "Events");
-    Open(b, "Events");
-    a.Edit();
-    b.Edit();
-    b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B wins"));
-    b.Post();
-    a.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("A loses"));
-    try {
-        a.Post();
-        FAIL() << "a stale record was posted";
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(0), ecRecordChanged);
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("changed by another user")));
+    // Another cursor changes or deletes the first record after `a` read it,
+    // before or after `a` starts editing it: `a`'s Post writes nothing.
+    const struct {
+        const char* what;
+        bool editFirst; // `a` starts editing before the other change
+        std::function<void(TTable&)> change;
+        int code;
+        const char* after; // the first name `a` sees after Refresh
+    } cases[] = {
+        {"changed while editing", true,
+         [](TTable& b) {
+             b.Edit();
+             b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B wins"));
+             b.Post();
+         },
+         ecRecordChanged, "B wins"},
+        {"changed before editing", false,
+         [](TTable& b) {
+             b.Edit();
+             b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B again"));
+             b.Post();
+         },
+         ecRecordChanged, "B again"},
+        {"deleted before editing", false, [](TTable& b) { b.Delete(); }, ecRecordDeleted,
+         "Event 01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTable a(nullptr), b(nullptr);
+        Open(a, "Events");
+        Open(b, "Events");
+        if (c.editFirst) a.Edit();
+        c.change(b);
+        a.Edit();
+        a.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("A loses"));
+        try {
+            a.Post();
+            ADD_FAILURE() << "a stale record was posted";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(0), c.code);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("by another user")));
+        }
+        // The edit stays in the record buffer until cancelled.
+        EXPECT_EQ(a.State(), dsEdit);
+        EXPECT_EQ(a.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("A loses"));
+        a.Cancel();
+        a.Refresh();
+        a.First();
+        EXPECT_EQ(a.FieldByName(QStringLiteral("Name"))->AsString(), QString::fromLatin1(c.after));
     }
-    EXPECT_EQ(a.State(), dsEdit);
-    a.Cancel();
-    a.Refresh();
-    EXPECT_EQ(a.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("B wins"));
 }
 
 TEST_F(DataSetTest, PersistentFieldsAndCalculatedLookupFromAFormResource) {
@@ -400,6 +431,95 @@ TEST_F(DataSetTest, DataLinksFollowTheRecordWindow) {
     EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(),
               QStringLiteral("Event 0%1").arg(5 - active));
     link.SetActiveRecord(active);
+}
+
+// The names a window of records shows, from its first record to its last.
+static QStringList WindowNames(TDataLink& link, TDataSet& ds, const char* field) {
+    QStringList out;
+    const int active = link.ActiveRecord();
+    for (int i = 0; i < link.RecordCount(); ++i) {
+        link.SetActiveRecord(i);
+        out << ds.FieldByName(QString::fromLatin1(field))->AsString();
+    }
+    link.SetActiveRecord(active);
+    return out;
+}
+
+TEST_F(DataSetTest, KeySearchesShowTheWindowAroundTheRecordFound) {
+    TTable t(nullptr);
+    TDataSource src(nullptr);
+    src.SetDataSet(&t);
+    TDataLink link;
+    link.SetBufferCount(5);
+    link.SetDataSource(&src);
+    Open(t, "Events");
+    // Equal keys, and a null venue, which comes first.
+    for (const auto& [venue, name] : {std::pair{QVariant(), "Event 04"},
+                                      {QVariant(3), "Event 07"},
+                                      {QVariant(3), "event 07"}}) {
+        t.Append();
+        t.FieldByName(QStringLiteral("VenueNo"))->SetAsVariant(venue);
+        t.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromLatin1(name));
+        t.Post();
+    }
+    struct Case {
+        const char* index;
+        QVariantList key;
+        bool exact;
+        bool found; // of an exact search
+        const char* name;
+        const char* venue;
+    } cases[] = {
+        {"ByName", {QStringLiteral("")}, false, true, "Event 00", "1"},
+        {"ByName", {QStringLiteral("event 05")}, true, true, "Event 05", "1"},
+        {"ByName", {QStringLiteral("EVENT 07")}, false, true, "Event 07", "3"},
+        {"ByName", {QStringLiteral("Event 06x")}, false, true, "Event 07", "3"},
+        {"ByName", {QStringLiteral("Event 11")}, true, true, "Event 11", "2"},
+        {"ByName", {QStringLiteral("Event 1")}, true, false, nullptr, nullptr},
+        {"ByName", {QStringLiteral("Event 99")}, false, true, "Event 11", "2"},
+        {"ByVenue", {3}, false, true, "Event 02", "3"},
+        {"ByVenue", {3, QStringLiteral("event 07")}, true, true, "Event 07", "3"},
+        {"ByVenue", {QVariant()}, false, true, "Event 04", ""},
+        {"ByVenue", {5}, true, true, "Event 04", "5"},
+        {"ByVenue", {6}, false, true, "Event 09", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2")
+                         .arg(QString::fromLatin1(c.index),
+                              QVariant(c.key).toStringList().join(QLatin1Char('/')))
+                         .toStdString());
+        t.SetIndexName(QString::fromLatin1(c.index));
+        // The records in index order, as Next walks them.
+        const QStringList names = Column(t, "Name"), venues = Column(t, "VenueNo");
+        t.First();
+        if (c.exact) {
+            ASSERT_EQ(t.FindKey(c.key), c.found);
+            if (!c.found) continue;
+        } else {
+            t.FindNearest(c.key);
+        }
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(), QString::fromLatin1(c.name));
+        EXPECT_EQ(t.FieldByName(QStringLiteral("VenueNo"))->AsString(),
+                  QString::fromLatin1(c.venue));
+        // The window is full and is the stretch of the order around the record found.
+        ASSERT_EQ(link.RecordCount(), 5);
+        int at = 0;
+        while (at < names.size() && !(names[at] == QString::fromLatin1(c.name) &&
+                                      venues[at] == QString::fromLatin1(c.venue)))
+            ++at;
+        ASSERT_LT(at, names.size());
+        const int first = std::clamp(at - link.ActiveRecord(), 0, int(names.size()) - 5);
+        EXPECT_EQ(first + link.ActiveRecord(), at);
+        EXPECT_EQ(WindowNames(link, t, "Name"), names.mid(first, 5));
+        EXPECT_EQ(WindowNames(link, t, "VenueNo"), venues.mid(first, 5));
+        // Stepping on from the window reads the records that follow and precede it.
+        t.MoveBy(5);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(),
+                  names[std::min(at + 5, int(names.size()) - 1)]);
+        t.MoveBy(-10);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->AsString(),
+                  names[std::max(std::min(at + 5, int(names.size()) - 1) - 10, 0)]);
+    }
 }
 
 TEST_F(DataSetTest, FieldDataLinkEditsThroughItsField) {
