@@ -1,5 +1,7 @@
 #include "DBTables.h"
 
+#include <optional>
+
 #include "TypInfo.h"
 
 using namespace DBEngine;
@@ -407,7 +409,10 @@ bool TTable::GotoKey() {
     CheckBrowseMode();
     const std::vector<TValue> key = KeyOf(FKeys[kiLookup]);
     if (key.empty()) return false;
-    TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
+    // The search and the window around its record share a snapshot; where
+    // the search's own statement reads the window, it needs no transaction.
+    std::optional<TReadTransaction> rt;
+    if (!Cursor()->KeepsReadAheadAlone()) rt.emplace(Cursor()->Database());
     TEngineRecord rec;
     if (!Cursor()->FindKey(key, false, rec, WindowBefore(), WindowAfter())) return false;
     BeforeScroll(this);
@@ -420,7 +425,10 @@ void TTable::GotoNearest() {
     CheckBrowseMode();
     const TKeyBuffer& k = FKeys[kiLookup];
     std::vector<TValue> key = KeyOf(k);
-    TReadTransaction rt(Cursor()->Database()); // the search and the window around its record
+    // The search and the window around its record share a snapshot; where
+    // the search's own statement reads the window, it needs no transaction.
+    std::optional<TReadTransaction> rt;
+    if (!Cursor()->KeepsReadAheadAlone()) rt.emplace(Cursor()->Database());
     TEngineRecord rec;
     bool found = Cursor()->FindKey(key, true, rec, WindowBefore(), WindowAfter());
     // An exclusive key skips the records equal to it.

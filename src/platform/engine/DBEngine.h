@@ -491,6 +491,10 @@ public:
     /// that follow (dropped on any write).
     bool FindKey(const std::vector<TValue>& key, bool nearest, TEngineRecord& record,
                  int before = 0, int after = 0);
+    /// Whether the rows a key search reads around its record stay good for
+    /// the fetches that follow outside its read transaction (on a server:
+    /// until the next write); on a file they do only inside it.
+    bool KeepsReadAheadAlone() const { return FDb->IsServer(); }
     /// Positions the cursor on the record whose full index key equals the key
     /// of `keyRecord` (first by row identity among equal keys).
     bool SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record);

@@ -333,8 +333,9 @@ public:
                 QStringLiteral("The connection to the database server %1 was lost; the unfinished "
                                "transaction was not written")
                     .arg(FDisplayName));
-        Settle();
+        if (!CommitInFlight()) Settle();
         if (PQstatus(FConn) == CONNECTION_OK) return;
+        Settle();
         FPendingBegin = false;
         PQreset(FConn);
         if (PQstatus(FConn) != CONNECTION_OK)
@@ -380,6 +381,7 @@ public:
     }
 
     bool InTransactionNow() const {
+        if (CommitInFlight()) return FPendingBegin;
         Settle();
         if (FPendingBegin) return true;
         const PGTransactionStatusType s = PQtransactionStatus(FConn);
@@ -388,11 +390,17 @@ public:
 
     // ---- Read transactions without waiting ----
     // BEGIN waits to travel with the transaction's first statement, and
-    // COMMIT is sent without waiting for its answer, which is read before the
-    // next command: a read transaction costs no round trip of its own.
+    // COMMIT is sent in a pipeline without waiting for its answer: the next
+    // prepared statement joins that pipeline and reads the answer first, any
+    // other command waits for it. A read transaction costs no round trip of
+    // its own.
+
+    bool CommitInFlight() const {
+        return FAwaitingReply && PQpipelineStatus(FConn) != PQ_PIPELINE_OFF;
+    }
 
     bool BeginReadLazily() override {
-        Settle();
+        if (!CommitInFlight()) Settle();
         FPendingBegin = true;
         return true;
     }
@@ -408,7 +416,15 @@ public:
         if (PQstatus(FConn) != CONNECTION_OK || (s != PQTRANS_INTRANS && s != PQTRANS_INERROR))
             return true;
         ++EngineCounters().Statements;
-        FAwaitingReply = PQsendQuery(FConn, s == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK") == 1;
+        const char* end = s == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK";
+        FAwaitingReply =
+            PQenterPipelineMode(FConn) == 1 &&
+            PQsendQueryParams(FConn, end, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+            PQpipelineSync(FConn) == 1;
+        if (!FAwaitingReply) {
+            LeavePipeline();
+            FAwaitingReply = PQsendQuery(FConn, end) == 1;
+        }
         return true;
     }
 
@@ -416,8 +432,29 @@ public:
     void Settle() const {
         if (!FAwaitingReply) return;
         FAwaitingReply = false;
-        while (PGresult* r = PQgetResult(FConn))
+        if (PQpipelineStatus(FConn) == PQ_PIPELINE_OFF) {
+            while (PGresult* r = PQgetResult(FConn))
+                PQclear(r);
+            return;
+        }
+        ReadToSync();
+        LeavePipeline();
+    }
+
+    // Reads and drops the results of a pipeline up to its next sync point.
+    void ReadToSync() const {
+        for (int idle = 0; idle < 2;) {
+            PGresult* r = PQgetResult(FConn);
+            if (!r) {
+                if (PQstatus(FConn) != CONNECTION_OK) return;
+                ++idle; // between the results of two commands
+                continue;
+            }
+            idle = 0;
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
             PQclear(r);
+            if (sync) return;
+        }
     }
 
     // Sends the BEGIN a read transaction put off, on its own (before a
@@ -436,20 +473,35 @@ public:
     // in the same round trip, pipelined ahead of it.
     PGresult* ExecPrepared(const QByteArray& name, int count, const char* const* values,
                            const int* lengths, const int* formats, const String& context) {
-        Settle();
+        const bool afterCommit = CommitInFlight();
+        if (!afterCommit) Settle();
         CountRoundTrip(true);
-        if (!FPendingBegin)
+        if (!FPendingBegin && !afterCommit)
             return PQexecPrepared(FConn, name.constData(), count, values, lengths, formats, 0);
+        const bool begin = FPendingBegin;
         FPendingBegin = false;
-        ++EngineCounters().Statements;
-        const QByteArray begin = BeginReadSql().toUtf8();
-        if (PQenterPipelineMode(FConn) != 1 ||
-            PQsendQueryParams(FConn, begin.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
-                1 ||
+        const QByteArray beginSql = BeginReadSql().toUtf8();
+        if (begin) ++EngineCounters().Statements;
+        if ((!afterCommit && PQenterPipelineMode(FConn) != 1) ||
+            (begin && PQsendQueryParams(FConn, beginSql.constData(), 0, nullptr, nullptr, nullptr,
+                                        nullptr, 0) != 1) ||
             PQsendQueryPrepared(FConn, name.constData(), count, values, lengths, formats, 0) != 1 ||
             PQpipelineSync(FConn) != 1) {
+            FAwaitingReply = false;
             LeavePipeline();
-            RaiseResult(nullptr, true, context);
+            RaiseResult(nullptr, begin, context);
+        }
+        if (afterCommit) {
+            // The previous read transaction's end: it can lose nothing.
+            FAwaitingReply = false;
+            ReadToSync();
+        }
+        if (!begin) {
+            PGresult* result = PQgetResult(FConn);
+            while (PGresult* more = PQgetResult(FConn))
+                PQclear(more);
+            LeavePipeline();
+            return result;
         }
         std::vector<PGresult*> results; // the first result of each command
         for (int command = 0; command < 2; ++command) {
@@ -473,7 +525,7 @@ public:
     }
 
     // Reads what is left up to the pipeline's end and leaves pipeline mode.
-    void LeavePipeline() {
+    void LeavePipeline() const {
         for (int guard = 0; guard < 16 && PQpipelineStatus(FConn) != PQ_PIPELINE_OFF; ++guard) {
             if (PQexitPipelineMode(FConn) == 1) return;
             if (PGresult* r = PQgetResult(FConn)) {

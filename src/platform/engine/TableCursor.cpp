@@ -384,6 +384,13 @@ TTableCursor::TWalk TTableCursor::PlanWalk(const std::vector<TValue>& key, const
             w.Bounds.push_back(TValue());
         }
     }
+    // From a key on, its equal keys and the greater ones are one seek: the
+    // last key field from its value on.
+    if (forward && !rowId && inclusive && j > 0 && !IsNullValue(key[size_t(j - 1)])) {
+        w.Seeks.erase(w.Seeks.begin());
+        w.Bounds.erase(w.Bounds.begin());
+        w.Seeks[0].Bound = TSeekBound::KeyFrom;
+    }
     return w;
 }
 
@@ -814,10 +821,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
     // at the key itself: they are those whose key is less.
     bool readBehind = before > 0 && !filtered && !FText && inclusive;
     for (;;) {
-        const int batch = filtered          ? 32
-                          : FDb->IsServer() ? std::max(after + 1, kReadAhead)
-                          : readAhead       ? after + 1
-                                            : 1;
+        const int batch = filtered ? 32 : after > 0 ? after + 1 : readAhead ? kReadAhead : 1;
         std::vector<TEngineRecord> rows, behind;
         if (readBehind)
             FetchAround(start, batch, before, rows, behind);
