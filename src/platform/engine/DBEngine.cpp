@@ -20,6 +20,15 @@ bool IsNull(const TValue& v) {
     return !v.isValid() || v.isNull();
 }
 
+namespace {
+// Whether two values are the same stored value for certain: of one type and
+// equal (a value of another type counts as changed, and is written).
+bool SameStoredValue(const TValue& a, const TValue& b) {
+    if (IsNull(a) || IsNull(b)) return IsNull(a) && IsNull(b);
+    return a.typeId() == b.typeId() && a == b;
+}
+} // namespace
+
 bool IsNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -1050,12 +1059,28 @@ struct TCursor::TWriteSql {
     String table;
     bool intKey = false; // the primary index is the auto-increment row identity
     int keyColumn = -1;  // its column among the written ones
-    String insert, update, remove, exists, afterExplicitKey;
+    String insert, remove, exists, afterExplicitKey;
     String insertContext, modifyContext, deleteContext, readContext;
     std::vector<String> nextNumber; // per column: the next auto-increment value, or empty
     /// The written columns whose folded text a server keeps in a hidden column
     /// of a text index: written after the others, in this order.
     std::vector<int> folded;
+    QStringList sets;               // per written column, then per folded one: "column = ?"
+    String quotedTable, updateTail; // updateTail: " WHERE ... RETURNING ..."
+
+    /// The UPDATE that writes the columns marked in `changed` (all when none
+    /// is): an unchanged indexed column then costs its index nothing.
+    String Update(const std::vector<bool>& changed) const {
+        const bool any = std::find(changed.begin(), changed.end(), true) != changed.end();
+        QStringList written;
+        for (size_t i = 0; i < changed.size(); ++i)
+            if (!any || changed[i]) written << sets[qsizetype(i)];
+        for (size_t k = 0; k < folded.size(); ++k)
+            if (!any || changed[size_t(folded[k])]) written << sets[qsizetype(changed.size() + k)];
+        return QStringLiteral("UPDATE %1 SET %2")
+                   .arg(quotedTable, written.join(QStringLiteral(", "))) +
+               updateTail;
+    }
 
     // Insert and update return the row as stored, so a post is one statement.
     TWriteSql(TDatabase* db, const String& tableName, const TTableSchema& schema)
@@ -1065,7 +1090,7 @@ struct TCursor::TWriteSql {
         intKey = IntegerPrimaryKey(full);
         const String keyName = intKey ? full.PrimaryIndex()->Fields[0] : String();
         const String rowId = server.RowId(full);
-        QStringList cols, marks, sets, where;
+        QStringList cols, marks, where;
         where << rowId + QStringLiteral(" = ?");
         for (const TFieldDesc& f : schema.Fields) {
             const bool isKey = intKey && SameText(f.Name, keyName);
@@ -1090,15 +1115,15 @@ struct TCursor::TWriteSql {
         }
         if (keyColumn >= 0) afterExplicitKey = server.AfterExplicitKeySql(full);
         const String t = server.Ident(table);
+        quotedTable = t;
         const String list = cols.join(QStringLiteral(", "));
         const String fields =
             cols.mid(0, qsizetype(schema.Fields.size())).join(QStringLiteral(", "));
         const String returning = fields.isEmpty() ? rowId : fields + QStringLiteral(", ") + rowId;
         insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                      .arg(t, list, marks.join(QStringLiteral(", ")), returning);
-        update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                     .arg(t, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")),
-                          returning);
+        updateTail = QStringLiteral(" WHERE %1 RETURNING %2")
+                         .arg(where.join(QStringLiteral(" AND ")), returning);
         remove =
             QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, where.join(QStringLiteral(" AND ")));
         exists = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t, rowId);
@@ -1345,14 +1370,21 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         bool written;
         {
             int bindAt = 1;
-            TStatement& st = values ? FDb->Cached(sql.update, sql.modifyContext)
+            std::vector<bool> changed(n, false);
+            if (values)
+                for (size_t i = 0; i < n; ++i)
+                    changed[i] = i >= original->Values.size() ||
+                                 !SameStoredValue((*values)[i], original->Values[i]);
+            const bool any = std::find(changed.begin(), changed.end(), true) != changed.end();
+            TStatement& st = values ? FDb->Cached(sql.Update(changed), sql.modifyContext)
                                     : FDb->Cached(sql.remove, sql.deleteContext);
             auto reset = qScopeGuard([&] { st.Reset(); });
             if (values) {
                 for (size_t i = 0; i < n; ++i)
-                    st.Bind(bindAt++, (*values)[i]);
+                    if (!any || changed[i]) st.Bind(bindAt++, (*values)[i]);
                 for (int column : sql.folded)
-                    st.Bind(bindAt++, FoldedIndexText((*values)[size_t(column)]));
+                    if (!any || changed[size_t(column)])
+                        st.Bind(bindAt++, FoldedIndexText((*values)[size_t(column)]));
             }
             st.Bind(bindAt++, original->RowId);
             for (size_t i = 0; i < n; ++i)

@@ -345,6 +345,54 @@ TEST_F(EngineTest, BookmarksSurviveOtherRowsChanging) {
     EXPECT_FALSE(c.FetchBookmark(mark, rec));
 }
 
+TEST_F(EngineTest, ModifyStoresTheChangedValuesAndKeepsTheOthers) {
+    CreateItems();
+    TTableCursor a(Db, QStringLiteral("Items"));
+    TTableCursor byName(Db, QStringLiteral("Items"));
+    byName.SetIndex(QStringLiteral("ByName"));
+    Add(a, 1, QStringLiteral("other"), 1.0);
+    TEngineRecord rec = Add(a, 2, QStringLiteral("first"), 3.5);
+    const struct {
+        const char* what;
+        std::function<void(std::vector<TValue>&)> change;
+    } cases[] = {
+        {"nothing", [](std::vector<TValue>&) {}},
+        {"an indexed text", [](std::vector<TValue>& v) { v[2] = QStringLiteral("renamed"); }},
+        {"a currency given as an integer", [](std::vector<TValue>& v) { v[3] = 4; }},
+        {"a value cleared", [](std::vector<TValue>& v) { v[3] = TValue(); }},
+        {"a cleared value set, and a picture",
+         [](std::vector<TValue>& v) {
+             v[3] = 2.25;
+             v[4] = QByteArray("\x89PNG", 4);
+         }},
+        {"two key fields",
+         [](std::vector<TValue>& v) {
+             v[1] = 7;
+             v[2] = QStringLiteral("Again");
+         }},
+    };
+    auto text = [](const TValue& x) {
+        return !x.isValid() || x.isNull() ? QStringLiteral("<null>") : x.toString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TValue> v = rec.Values;
+        c.change(v);
+        rec = a.Modify(rec, v);
+        TEngineRecord stored;
+        ASSERT_TRUE(a.FetchBookmark(rec.Bookmark, stored));
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_EQ(text(stored.Values[i]), text(v[i])) << "field " << i;
+            EXPECT_EQ(text(rec.Values[i]), text(v[i])) << "field " << i;
+        }
+        // The name index finds the record by its name as stored now.
+        TEngineRecord found;
+        ASSERT_TRUE(byName.FindKey({v[2]}, false, found));
+        EXPECT_EQ(found.RowId, rec.RowId);
+    }
+    EXPECT_EQ(a.RecordCount(), 2);
+}
+
 TEST_F(EngineTest, WritesAndRefusalOfRowsChangedElsewhere) {
     CreateItems();
     TTableCursor a(Db, QStringLiteral("Items"));
