@@ -317,41 +317,34 @@ struct Bare {
     }
 };
 
-// range(0) = 0: each statement its own transaction, as each user action is
-// (the baseline); 1: the whole loop in one read transaction.
-void BM_Bare_Seek(benchmark::State& state) {
-    Fixture& f = Data(kLarge);
-    Bare b(f);
-    sqlite3_stmt* seek = b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY "
-                                   "\"Bench$ByName\" WHERE Name >= ? ORDER BY Name, rowid LIMIT 1");
-    if (state.range(0)) b.Exec("BEGIN");
-    size_t i = 0;
-    std::vector<BareRow> rows;
-    for (auto _ : state) {
-        rows.clear();
-        Bare::Text(seek, 1, f.probes[i++ % f.probes.size()]);
-        benchmark::DoNotOptimize(Bare::Rows(seek, rows, 1));
-    }
-    b.Exec("COMMIT");
-}
-
-// A key search and the window of 20 rows from the record found: one
-// statement, as the PostgreSQL baseline does it.
-void BM_Bare_SeekWindow(benchmark::State& state) {
+// A key search that reads `count` rows from the record found, in one
+// statement. range(0) = 0: each statement its own transaction, as each user
+// action is (the baseline); 1: the whole loop in one read transaction.
+void BareSeek(benchmark::State& state, int count) {
     Fixture& f = Data(kLarge);
     Bare b(f);
     sqlite3_stmt* seek =
         b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name >= ? ORDER BY Name, rowid LIMIT 20");
+                  "WHERE Name >= ? ORDER BY Name, rowid LIMIT ?");
     if (state.range(0)) b.Exec("BEGIN");
     size_t i = 0;
     std::vector<BareRow> rows;
     for (auto _ : state) {
         rows.clear();
         Bare::Text(seek, 1, f.probes[i++ % f.probes.size()]);
-        benchmark::DoNotOptimize(Bare::Rows(seek, rows, kPage));
+        sqlite3_bind_int(seek, 2, count);
+        benchmark::DoNotOptimize(Bare::Rows(seek, rows, count));
     }
     b.Exec("COMMIT");
+}
+
+void BM_Bare_Seek(benchmark::State& state) {
+    BareSeek(state, 1);
+}
+
+// The window of 20 rows from the record found, as the PostgreSQL baseline reads it.
+void BM_Bare_SeekWindow(benchmark::State& state) {
+    BareSeek(state, kPage);
 }
 
 // The 20 rows after a position (key, rowid). SQLite 3.40 seeks a row value

@@ -181,6 +181,13 @@ TEST_F(DataSetTest, StatesPostAndCancel) {
 TEST_F(DataSetTest, RecordChangedByAnotherCursorIsRefused) {
     // Another cursor changes or deletes the first record after `a` read it,
     // before or after `a` starts editing it: `a`'s Post writes nothing.
+    auto rename = [](const char* name) {
+        return [name](TTable& b) {
+            b.Edit();
+            b.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromLatin1(name));
+            b.Post();
+        };
+    };
     const struct {
         const char* what;
         bool editFirst; // `a` starts editing before the other change
@@ -188,20 +195,8 @@ TEST_F(DataSetTest, RecordChangedByAnotherCursorIsRefused) {
         int code;
         const char* after; // the first name `a` sees after Refresh
     } cases[] = {
-        {"changed while editing", true,
-         [](TTable& b) {
-             b.Edit();
-             b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B wins"));
-             b.Post();
-         },
-         ecRecordChanged, "B wins"},
-        {"changed before editing", false,
-         [](TTable& b) {
-             b.Edit();
-             b.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("B again"));
-             b.Post();
-         },
-         ecRecordChanged, "B again"},
+        {"changed while editing", true, rename("B wins"), ecRecordChanged, "B wins"},
+        {"changed before editing", false, rename("B again"), ecRecordChanged, "B again"},
         {"deleted before editing", false, [](TTable& b) { b.Delete(); }, ecRecordDeleted,
          "Event 01"},
     };
