@@ -172,6 +172,36 @@ TEST_F(ServerFaultTest, AConnectionLostInsideATransactionWritesNoneOfIt) {
     EXPECT_EQ(StoredNames(), QStringList({"Opening", "Premiere", "After"}));
 }
 
+TEST_F(ServerFaultTest, AServerLostWhileAReadsCommitIsOnItsWayFailsOneActionOnly) {
+    TDatabasePtr db = TDatabase::Open(Data.Name());
+    TTableCursor cursor(db, QStringLiteral("Events"));
+    auto readAll = [&] {
+        TReadTransaction rt(db.get());
+        return int(cursor.Fetch(nullptr, true, 10).size());
+    };
+    // Each read ends with a COMMIT that nobody waits for; the server goes
+    // away and comes back before the next read.
+    ASSERT_EQ(readAll(), 2);
+    TTestDatabase::StopServer();
+    TTestDatabase::StartServer();
+    String message;
+    const int code = CodeOf([&] { readAll(); }, &message);
+    if (code) {
+        EXPECT_EQ(code, ecConnectionLost);
+        EXPECT_TRUE(message.contains(QStringLiteral("lost"))) << message.toStdString();
+    }
+    EXPECT_EQ(readAll(), 2);
+    // A key search, whose one statement runs without a transaction, after the same.
+    TTestDatabase::StopServer();
+    TTestDatabase::StartServer();
+    TEngineRecord found;
+    if (!CodeOf([&] { cursor.FindKey({TValue(qint64(2))}, false, found, 1, 1); }))
+        EXPECT_EQ(found.Values[1].toString(), QStringLiteral("Premiere"));
+    ASSERT_TRUE(cursor.FindKey({TValue(qint64(2))}, false, found, 1, 1));
+    EXPECT_EQ(found.Values[1].toString(), QStringLiteral("Premiere"));
+    EXPECT_EQ(cursor.Fetch(&found, false, 5).size(), 1u);
+}
+
 TEST_F(ServerFaultTest, AStatementOverItsTimeLimitIsOneErrorAndTheNextOneRuns) {
     TQuery q(nullptr);
     // The test database's name ends with its options (the schema): one more joins them.
