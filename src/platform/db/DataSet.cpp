@@ -588,7 +588,7 @@ int TDataSet::MoveBy(int distance) {
         }
         if (forward ? FEof : FBof) break;
         const int want = std::min(left, FBufferCount);
-        const TEngineRecord from = FBuffers[size_t(forward ? FRecordCount - 1 : 0)].Rec;
+        const TEngineRecord& from = FBuffers[size_t(forward ? FRecordCount - 1 : 0)].Rec;
         std::vector<TEngineRecord> rows = FCursor->Fetch(&from, forward, want);
         for (TEngineRecord& r : rows) {
             if (forward) {

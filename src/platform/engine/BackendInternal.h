@@ -105,6 +105,9 @@ public:
     virtual String IndexHint(const TTableSchema& schema, const TIndexDesc* index) const = 0;
     /// The value below every non-null value of a field, for a seek that starts after null.
     virtual TValue LowestValue(TFieldType type) const = 0;
+    /// Whether an index seek on a row value, (k1, ..., rowid) > (v1, ..., r),
+    /// starts at the position itself rather than walking the keys equal to v1.
+    virtual bool SeeksRowValues() const { return false; }
     /// A condition with one text parameter that holds for every row that can
     /// meet a text prefilter (see TTextPrefilter); empty when the server cannot test it.
     virtual String TextPrefilterSql(const String& column, int length, bool noCase) const = 0;

@@ -506,7 +506,9 @@ public:
 
 private:
     /// What one seek adds to "the first eqCount key fields equal the key".
-    enum class TSeekBound { None, RowId, KeyAfter, KeyFrom, KeyNull };
+    /// RowAfter: the whole key and the row identity after the key's values
+    /// and a row identity, as one row value (EqCount 0).
+    enum class TSeekBound { None, RowId, KeyAfter, KeyFrom, KeyNull, RowAfter };
     struct TSeek {
         int EqCount;
         TSeekBound Bound;

@@ -643,6 +643,7 @@ public:
         return forward ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" DESC NULLS LAST");
     }
     String IndexHint(const TTableSchema&, const TIndexDesc*) const override { return {}; }
+    bool SeeksRowValues() const override { return true; }
 
     TValue LowestValue(TFieldType type) const override {
         switch (type) {

@@ -276,6 +276,17 @@ QStringList TTableCursor::SeekConditions(const TSeek& seek, const std::vector<TV
     case TSeekBound::KeyNull:
         conds << KeyExpr(at) + QStringLiteral(" IS NULL");
         break;
+    case TSeekBound::RowAfter: {
+        QStringList fields, params;
+        for (int i = 0; i < int(FKeyFields.size()); ++i) {
+            fields << KeyExpr(i);
+            params << KeyParam(i);
+        }
+        conds << QStringLiteral("(%1, %2) > (%3, ?)")
+                     .arg(fields.join(QStringLiteral(", ")), FRowIdSql,
+                          params.join(QStringLiteral(", ")));
+        break;
+    }
     }
     return conds;
 }
@@ -386,6 +397,14 @@ TTableCursor::TWalk TTableCursor::PlanWalk(const std::vector<TValue>& key, const
     }
     // From a key on, its equal keys and the greater ones are one seek: the
     // last key field from its value on.
+    // After a position whose key holds no null, one row-value seek where the
+    // server seeks it at once: the rows a null would put first are before it.
+    if (forward && rowId && m > 0 && FDb->Backend().SeeksRowValues() &&
+        std::none_of(key.begin(), key.begin() + m, IsNullValue)) {
+        w.Shape = "fR";
+        w.Seeks = {{0, TSeekBound::RowAfter}};
+        w.Bounds = {TValue(*rowId)};
+    }
     if (forward && !rowId && inclusive && j > 0 && !IsNullValue(key[size_t(j - 1)])) {
         w.Seeks.erase(w.Seeks.begin());
         w.Bounds.erase(w.Bounds.begin());
@@ -407,10 +426,13 @@ String TTableCursor::WalkSql(const TWalk& walk, const std::vector<TValue>& key) 
 
 void TTableCursor::BindSeek(TStatement& st, int& at, const TWalk& walk, size_t seek,
                             const std::vector<TValue>& key) const {
-    for (int i = 0; i < walk.Seeks[seek].EqCount; ++i)
-        st.Bind(at++, key[size_t(i)]);
     const TSeekBound b = walk.Seeks[seek].Bound;
-    if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom)
+    const int keyValues =
+        b == TSeekBound::RowAfter ? int(FKeyFields.size()) : walk.Seeks[seek].EqCount;
+    for (int i = 0; i < keyValues; ++i)
+        st.Bind(at++, key[size_t(i)]);
+    if (b == TSeekBound::RowId || b == TSeekBound::KeyAfter || b == TSeekBound::KeyFrom ||
+        b == TSeekBound::RowAfter)
         st.Bind(at++, walk.Bounds[seek]);
 }
 
