@@ -1068,17 +1068,16 @@ struct TCursor::TWriteSql {
     QStringList sets;               // per written column, then per folded one: "column = ?"
     String quotedTable, updateTail; // updateTail: " WHERE ... RETURNING ..."
 
-    /// The UPDATE that writes the columns marked in `changed` (all when none
-    /// is): an unchanged indexed column then costs its index nothing.
-    String Update(const std::vector<bool>& changed) const {
-        const bool any = std::find(changed.begin(), changed.end(), true) != changed.end();
-        QStringList written;
-        for (size_t i = 0; i < changed.size(); ++i)
-            if (!any || changed[i]) written << sets[qsizetype(i)];
+    /// The UPDATE that sets the columns marked in `setField` (at least one):
+    /// an unchanged indexed column then costs its index nothing.
+    String Update(const std::vector<bool>& setField) const {
+        QStringList terms;
+        for (size_t i = 0; i < setField.size(); ++i)
+            if (setField[i]) terms << sets[qsizetype(i)];
         for (size_t k = 0; k < folded.size(); ++k)
-            if (!any || changed[size_t(folded[k])]) written << sets[qsizetype(changed.size() + k)];
+            if (setField[size_t(folded[k])]) terms << sets[qsizetype(setField.size() + k)];
         return QStringLiteral("UPDATE %1 SET %2")
-                   .arg(quotedTable, written.join(QStringLiteral(", "))) +
+                   .arg(quotedTable, terms.join(QStringLiteral(", "))) +
                updateTail;
     }
 
@@ -1370,20 +1369,22 @@ TEngineRecord TCursor::WriteTable(const String& table, const TTableSchema& schem
         bool written;
         {
             int bindAt = 1;
-            std::vector<bool> changed(n, false);
+            // The fields that changed, or all when none did (an UPDATE sets something).
+            std::vector<bool> setField(n, false);
             if (values)
                 for (size_t i = 0; i < n; ++i)
-                    changed[i] = i >= original->Values.size() ||
-                                 !SameStoredValue((*values)[i], original->Values[i]);
-            const bool any = std::find(changed.begin(), changed.end(), true) != changed.end();
-            TStatement& st = values ? FDb->Cached(sql.Update(changed), sql.modifyContext)
+                    setField[i] = i >= original->Values.size() ||
+                                  !SameStoredValue((*values)[i], original->Values[i]);
+            if (std::find(setField.begin(), setField.end(), true) == setField.end())
+                setField.assign(n, true);
+            TStatement& st = values ? FDb->Cached(sql.Update(setField), sql.modifyContext)
                                     : FDb->Cached(sql.remove, sql.deleteContext);
             auto reset = qScopeGuard([&] { st.Reset(); });
             if (values) {
                 for (size_t i = 0; i < n; ++i)
-                    if (!any || changed[i]) st.Bind(bindAt++, (*values)[i]);
+                    if (setField[i]) st.Bind(bindAt++, (*values)[i]);
                 for (int column : sql.folded)
-                    if (!any || changed[size_t(column)])
+                    if (setField[size_t(column)])
                         st.Bind(bindAt++, FoldedIndexText((*values)[size_t(column)]));
             }
             st.Bind(bindAt++, original->RowId);

@@ -480,8 +480,8 @@ public:
             return PQexecPrepared(FConn, name.constData(), count, values, lengths, formats, 0);
         const bool begin = FPendingBegin;
         FPendingBegin = false;
-        const QByteArray beginSql = BeginReadSql().toUtf8();
         if (begin) ++EngineCounters().Statements;
+        const QByteArray beginSql = begin ? BeginReadSql().toUtf8() : QByteArray();
         if ((!afterCommit && PQenterPipelineMode(FConn) != 1) ||
             (begin && PQsendQueryParams(FConn, beginSql.constData(), 0, nullptr, nullptr, nullptr,
                                         nullptr, 0) != 1) ||
@@ -496,15 +496,8 @@ public:
             FAwaitingReply = false;
             ReadToSync();
         }
-        if (!begin) {
-            PGresult* result = PQgetResult(FConn);
-            while (PGresult* more = PQgetResult(FConn))
-                PQclear(more);
-            LeavePipeline();
-            return result;
-        }
         std::vector<PGresult*> results; // the first result of each command
-        for (int command = 0; command < 2; ++command) {
+        for (int command = 0; command < (begin ? 2 : 1); ++command) {
             PGresult* first = PQgetResult(FConn);
             if (!first) break;
             while (PGresult* more = PQgetResult(FConn))
@@ -512,6 +505,7 @@ public:
             results.push_back(first);
         }
         LeavePipeline();
+        if (!begin) return results.empty() ? nullptr : results[0];
         if (results.size() < 2 || PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
             PGresult* failed = results.empty() ? nullptr : results[0];
             auto clear = qScopeGuard([&] {

@@ -366,6 +366,15 @@ TTableCursor::TWalk TTableCursor::PlanWalk(const std::vector<TValue>& key, const
     const int j = rowId ? m : int(key.size());
     TWalk w;
     w.Forward = forward;
+    // After a position whose key holds no null, one row-value seek where the
+    // server seeks it at once: the rows a null would put first are before it.
+    if (forward && rowId && m > 0 && FDb->Backend().SeeksRowValues() &&
+        std::none_of(key.begin(), key.begin() + m, IsNullValue)) {
+        w.Shape = "fR";
+        w.Seeks = {{0, TSeekBound::RowAfter}};
+        w.Bounds = {TValue(*rowId)};
+        return w;
+    }
     w.Shape = {forward ? 'f' : 'b', rowId ? 'r' : (inclusive ? 'i' : 'x')};
     if (rowId) {
         w.Seeks.push_back({m, TSeekBound::RowId});
@@ -397,14 +406,6 @@ TTableCursor::TWalk TTableCursor::PlanWalk(const std::vector<TValue>& key, const
     }
     // From a key on, its equal keys and the greater ones are one seek: the
     // last key field from its value on.
-    // After a position whose key holds no null, one row-value seek where the
-    // server seeks it at once: the rows a null would put first are before it.
-    if (forward && rowId && m > 0 && FDb->Backend().SeeksRowValues() &&
-        std::none_of(key.begin(), key.begin() + m, IsNullValue)) {
-        w.Shape = "fR";
-        w.Seeks = {{0, TSeekBound::RowAfter}};
-        w.Bounds = {TValue(*rowId)};
-    }
     if (forward && !rowId && inclusive && j > 0 && !IsNullValue(key[size_t(j - 1)])) {
         w.Seeks.erase(w.Seeks.begin());
         w.Bounds.erase(w.Bounds.begin());

@@ -111,6 +111,14 @@ protected:
         t.Open();
     }
 
+    // Opens the events in `t`, shown through `link` with a window of `buffers` records.
+    void OpenShown(TTable& t, TDataSource& src, TDataLink& link, int buffers) {
+        src.SetDataSet(&t);
+        link.SetBufferCount(buffers);
+        link.SetDataSource(&src);
+        Open(t, "Events");
+    }
+
     static QStringList Column(TDataSet& ds, const char* field) {
         QStringList out;
         ds.First();
@@ -378,11 +386,8 @@ TEST_F(DataSetTest, DateFieldsAreAsWideAsTheirLongestText) {
 TEST_F(DataSetTest, DataLinksFollowTheRecordWindow) {
     TTable t(nullptr);
     TDataSource src(nullptr);
-    src.SetDataSet(&t);
     TRecordingLink link;
-    link.SetBufferCount(3);
-    link.SetDataSource(&src);
-    Open(t, "Events");
+    OpenShown(t, src, link, 3);
     EXPECT_TRUE(link.Active());
     EXPECT_EQ(link.RecordCount(), 3);
     EXPECT_EQ(t.BufferCount(), 3);
@@ -443,11 +448,8 @@ static QStringList WindowNames(TDataLink& link, TDataSet& ds, const char* field)
 TEST_F(DataSetTest, KeySearchesShowTheWindowAroundTheRecordFound) {
     TTable t(nullptr);
     TDataSource src(nullptr);
-    src.SetDataSet(&t);
     TDataLink link;
-    link.SetBufferCount(5);
-    link.SetDataSource(&src);
-    Open(t, "Events");
+    OpenShown(t, src, link, 5);
     // Equal keys, and a null venue, which comes first.
     for (const auto& [venue, name] : {std::pair{QVariant(), "Event 04"},
                                       {QVariant(3), "Event 07"},
