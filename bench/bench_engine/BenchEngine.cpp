@@ -451,6 +451,81 @@ void BM_Bare_Insert(benchmark::State& state) {
     }
 }
 
+// The window of 20 centred on the record found, as a program that shows it
+// reads it: the record and the 10 after it, then the 9 before, in one read
+// transaction.
+void BM_Bare_SeekCentred(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* begin = b.Prepare("BEGIN");
+    sqlite3_stmt* commit = b.Prepare("COMMIT");
+    sqlite3_stmt* ahead =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name >= ? ORDER BY Name, rowid LIMIT 11");
+    sqlite3_stmt* behind =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name < ? ORDER BY Name DESC, rowid DESC LIMIT 9");
+    size_t i = 0;
+    std::vector<BareRow> rows;
+    for (auto _ : state) {
+        rows.clear();
+        const String& probe = f.probes[i++ % f.probes.size()];
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        Bare::Text(ahead, 1, probe);
+        Bare::Rows(ahead, rows, 11);
+        Bare::Text(behind, 1, probe);
+        Bare::Rows(behind, rows, 9);
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// Append+Post as a program that shows a grid does it: the last 19 records to
+// show the new one under, the insert, and the 19 records before the new one
+// to show it among, read in the insert's own transaction.
+void BM_Bare_AppendShown(benchmark::State& state) {
+    Fixture& f = Data(kLarge);
+    Bare b(f);
+    sqlite3_stmt* lastPage =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "ORDER BY Name DESC, rowid DESC LIMIT 19");
+    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* insert = b.Prepare("INSERT INTO Bench (Name, Amount) VALUES (?, 1.5)");
+    sqlite3_stmt* sameKey =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name = ?1 AND rowid < ?2 ORDER BY Name DESC, rowid DESC LIMIT ?3");
+    sqlite3_stmt* lesser =
+        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
+                  "WHERE Name < ?1 ORDER BY Name DESC, rowid DESC LIMIT ?2");
+    sqlite3_stmt* commit = b.Prepare("COMMIT");
+    std::vector<BareRow> rows;
+    for (auto _ : state) {
+        rows.clear();
+        Bare::Rows(lastPage, rows, 19);
+        const String name = QStringLiteral("zz%1").arg(f.inserted++);
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
+        Bare::Text(insert, 1, name);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        rows.clear();
+        Bare::Text(sameKey, 1, name);
+        sqlite3_bind_int64(sameKey, 2, sqlite3_last_insert_rowid(b.db));
+        sqlite3_bind_int(sameKey, 3, 19);
+        const int n = Bare::Rows(sameKey, rows, 19);
+        if (n < 19) {
+            Bare::Text(lesser, 1, name);
+            sqlite3_bind_int(lesser, 2, 19 - n);
+            Bare::Rows(lesser, rows, 19 - n);
+        }
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 // ---- The dataset layer --------------------------------------------------------
 
 // A TTable over the bench table, in name order, with a 20-record window.
@@ -513,12 +588,14 @@ BENCHMARK(BM_Cursor_Seek)->US;
 BENCHMARK(BM_Bare_Page)->Arg(1)->Arg(0)->US;
 BENCHMARK(BM_Bare_PageRowValue)->Arg(1)->Arg(0)->US;
 BENCHMARK(BM_Bare_SeekWindow)->Arg(1)->Arg(0)->US;
+BENCHMARK(BM_Bare_SeekCentred)->US;
 BENCHMARK(BM_Cursor_Page)->US;
 BENCHMARK(BM_Bare_Count)->US;
 BENCHMARK(BM_Cursor_Count)->US;
 BENCHMARK(BM_Bare_Update)->US;
 BENCHMARK(BM_Cursor_Modify)->US;
 BENCHMARK(BM_Bare_Insert)->US;
+BENCHMARK(BM_Bare_AppendShown)->US;
 BENCHMARK(BM_Cursor_Insert)->US;
 BENCHMARK(BM_Table_Open)->US;
 BENCHMARK(BM_Table_FindNearest)->US;
@@ -561,12 +638,16 @@ void PrintRatios(const TSummaryReporter& r) {
         {"update by rowid (cursor Modify)", r.Time("BM_Cursor_Modify"), r.Time("BM_Bare_Update"),
          0},
         {"insert (cursor Insert)", r.Time("BM_Cursor_Insert"), r.Time("BM_Bare_Insert"), 0},
-        {"TTable FindNearest, window of 20 / seek+window", r.Time("BM_Table_FindNearest"),
-         r.Time("BM_Bare_SeekWindow/0"), 1.3},
+        {"TTable FindNearest, window of 20 / same window", r.Time("BM_Table_FindNearest"),
+         r.Time("BM_Bare_SeekCentred"), 1.3},
+        {"  (less work) / 20 rows from the key", r.Time("BM_Table_FindNearest"),
+         r.Time("BM_Bare_SeekWindow/0"), 0},
         {"TTable Next x20 / page of 20", r.Time("BM_Table_NextPage"), barePage, 0},
         {"TTable Edit+Post / update", r.Time("BM_Table_EditPost"), r.Time("BM_Bare_Update"), 1.5},
-        {"TTable Append+Post / insert", r.Time("BM_Table_AppendPost"), r.Time("BM_Bare_Insert"),
-         1.5},
+        {"TTable Append+Post / insert, pages shown", r.Time("BM_Table_AppendPost"),
+         r.Time("BM_Bare_AppendShown"), 1.5},
+        {"  (less work) / insert alone", r.Time("BM_Table_AppendPost"), r.Time("BM_Bare_Insert"),
+         0},
         {"(held) key seek", r.Time("BM_Cursor_Seek"), r.Time("BM_Bare_Seek/1"), 0},
         {"(held) keyset page of 20", r.Time("BM_Cursor_Page"), barePageHeld, 0},
         {"(held) TTable FindNearest / seek+window", r.Time("BM_Table_FindNearest"),

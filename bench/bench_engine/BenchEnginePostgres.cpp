@@ -85,6 +85,18 @@ struct Bare {
         PQclear(r);
         return n;
     }
+    // The first value a prepared statement returns.
+    QByteArray Value(const std::string& name, std::initializer_list<QByteArray> params) {
+        std::vector<const char*> values;
+        for (const QByteArray& p : params)
+            values.push_back(p.constData());
+        PGresult* r = PQexecPrepared(conn, name.c_str(), int(values.size()), values.data(), nullptr,
+                                     nullptr, 0);
+        const QByteArray v = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        if (v.isNull()) std::fprintf(stderr, "bare: %s", PQresultErrorMessage(r));
+        PQclear(r);
+        return v;
+    }
 };
 
 void BM_PgBare_SeekWindow(benchmark::State& state) {
@@ -122,6 +134,26 @@ void BM_PgBare_Insert(benchmark::State& state) {
     const std::string insert = b.Prepare("INSERT INTO bench (name, amount) VALUES ($1, $2)");
     for (auto _ : state)
         b.Run(insert, {QStringLiteral("zy%1").arg(f.inserted++).toUtf8(), "1.5"});
+}
+
+// Append+Post as a program that shows a grid does it: the last 19 records to
+// show the new one under, the insert, and the 19 records before the new one
+// to show it among.
+void BM_PgBare_AppendShown(benchmark::State& state) {
+    Fixture& f = Data();
+    Bare b;
+    const std::string lastPage = b.Prepare("SELECT id, name, amount FROM bench ORDER BY name DESC "
+                                           "NULLS LAST, id DESC LIMIT 19");
+    const std::string insert =
+        b.Prepare("INSERT INTO bench (name, amount) VALUES ($1, $2) RETURNING id");
+    const std::string before =
+        b.Prepare("SELECT id, name, amount FROM bench WHERE (name, id) < "
+                  "($1, $2) ORDER BY name DESC NULLS LAST, id DESC LIMIT 19");
+    for (auto _ : state) {
+        b.Run(lastPage, {});
+        const QByteArray name = QStringLiteral("zy%1").arg(f.inserted++).toUtf8();
+        b.Run(before, {name, b.Value(insert, {name, "1.5"})});
+    }
 }
 
 // ---- The dataset layer ----------------------------------------------------------
@@ -162,6 +194,7 @@ BENCHMARK(BM_PgTable_NextPage)->US;
 BENCHMARK(BM_PgBare_Update)->US;
 BENCHMARK(BM_PgTable_EditPost)->US;
 BENCHMARK(BM_PgBare_Insert)->US;
+BENCHMARK(BM_PgBare_AppendShown)->US;
 BENCHMARK(BM_PgTable_AppendPost)->US;
 
 void PrintRatios(const TSummaryReporter& r) {
@@ -177,7 +210,9 @@ void PrintRatios(const TSummaryReporter& r) {
          "BM_PgBare_SeekWindow", 1.3},
         {"TTable Next x20 / keyset page of 20", "BM_PgTable_NextPage", "BM_PgBare_Page", 1.3},
         {"TTable Edit+Post / update", "BM_PgTable_EditPost", "BM_PgBare_Update", 1.5},
-        {"TTable Append+Post / insert", "BM_PgTable_AppendPost", "BM_PgBare_Insert", 1.5},
+        {"TTable Append+Post / insert, pages shown", "BM_PgTable_AppendPost",
+         "BM_PgBare_AppendShown", 1.5},
+        {"  (less work) / insert alone", "BM_PgTable_AppendPost", "BM_PgBare_Insert", 0},
     };
     for (const auto& row : rows) {
         const TSummaryReporter::Result* ours = r.Find(row.ours);
@@ -188,10 +223,11 @@ void PrintRatios(const TSummaryReporter& r) {
             auto it = ours->Counters.find(name);
             return it == ours->Counters.end() ? 0.0 : it->second;
         };
-        std::printf("  %-48s %9.2f us, bare %9.2f us, ratio %5.2f (target %.1f: %s); "
-                    "%.2f statements, %.2f round trips\n",
-                    row.job, ours->Time, bare, ratio, row.target,
-                    ratio <= row.target ? "met" : "NOT met", counter("statements"),
+        std::printf("  %-48s %9.2f us, bare %9.2f us, ratio %5.2f", row.job, ours->Time, bare,
+                    ratio);
+        if (row.target > 0)
+            std::printf(" (target %.1f: %s)", row.target, ratio <= row.target ? "met" : "NOT met");
+        std::printf("; %.2f statements, %.2f round trips\n", counter("statements"),
                     counter("round_trips"));
     }
 }

@@ -466,23 +466,26 @@ void TDataSet::ReadFirstPage() {
 }
 
 void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
-    TReadTransaction rt(FCursor->Database()); // one snapshot for the whole window
     if (int(FBuffers.size()) < FBufferCount) FBuffers.resize(size_t(FBufferCount));
-    index = std::clamp(index, 0, FBufferCount - 1);
-    std::vector<TEngineRecord> before = index > 0 && FCursor->Bidirectional()
-                                            ? FCursor->Fetch(&center, false, index)
-                                            : std::vector<TEngineRecord>();
-    std::vector<TEngineRecord> after =
-        FCursor->Fetch(&center, true, FBufferCount - 1 - int(before.size()));
+    const int behind = FCursor->Bidirectional() ? std::clamp(index, 0, FBufferCount - 1) : 0;
+    const int ahead = FBufferCount - 1 - behind;
+    std::vector<TEngineRecord> before, after;
+    FCursor->FetchAround(center, behind, ahead, before, after);
+    // Near either end of the order, the other side fills the rest of the window.
     const int missing = FBufferCount - 1 - int(before.size()) - int(after.size());
-    if (missing > 0 && int(before.size()) == index && FCursor->Bidirectional()) {
+    if (missing > 0 && int(before.size()) == behind && int(after.size()) < ahead &&
+        FCursor->Bidirectional()) {
         std::vector<TEngineRecord> more =
             FCursor->Fetch(before.empty() ? &center : &before.back(), false, missing);
         before.insert(before.end(), more.begin(), more.end());
+    } else if (missing > 0 && int(after.size()) == ahead && int(before.size()) < behind) {
+        std::vector<TEngineRecord> more =
+            FCursor->Fetch(after.empty() ? &center : &after.back(), true, missing);
+        after.insert(after.end(), more.begin(), more.end());
     }
     ClearWindow();
     for (auto it = before.rbegin(); it != before.rend(); ++it)
-        FBuffers[size_t(FRecordCount++)].Rec = *it;
+        FBuffers[size_t(FRecordCount++)].Rec = std::move(*it);
     FActiveRecord = FRecordCount;
     FBuffers[size_t(FRecordCount++)].Rec = center;
     for (TEngineRecord& r : after)
@@ -494,13 +497,13 @@ void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
 }
 
 void TDataSet::PositionNear(const TEngineRecord& record, int index, bool justWritten) {
-    TReadTransaction rt(FCursor->Database());
     // A record this dataset has just written is the stored one: when the
     // cursor shows it, it needs no reading back.
     if (justWritten && FCursor->Shows(record)) {
         FillWindowAround(record, index);
         return;
     }
+    TReadTransaction rt(FCursor->Database());
     TEngineRecord visible;
     if (FCursor->FetchBookmark(record.Bookmark, visible)) {
         FillWindowAround(visible, index);

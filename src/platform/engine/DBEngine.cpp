@@ -1241,6 +1241,14 @@ TValue TCursor::ReadBlob(int field) {
     return ReadStored(FCurrent, field);
 }
 
+void TCursor::FetchAround(const TEngineRecord& center, int behind, int ahead,
+                          std::vector<TEngineRecord>& before, std::vector<TEngineRecord>& after) {
+    TReadTransaction rt(FDb.get()); // one snapshot for both sides
+    before = behind > 0 && Bidirectional() ? Fetch(&center, false, behind)
+                                           : std::vector<TEngineRecord>();
+    after = ahead > 0 ? Fetch(&center, true, ahead) : std::vector<TEngineRecord>();
+}
+
 TEngineRecord TCursor::Insert(const std::vector<TValue>& values) {
     return WriteTable(FSchema.Name, FSchema, nullptr, &values);
 }

@@ -353,6 +353,10 @@ public:
     /// beginning (end) when `from` is null, skipping records the filters reject.
     virtual std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward,
                                              int count) = 0;
+    /// The records around `center`: up to `behind` before it (nearest first)
+    /// and up to `ahead` after it, read together where the cursor can.
+    virtual void FetchAround(const TEngineRecord& center, int behind, int ahead,
+                             std::vector<TEngineRecord>& before, std::vector<TEngineRecord>& after);
     /// The record of a bookmark, when it still exists and passes range and filters.
     virtual bool FetchBookmark(qint64 bookmark, TEngineRecord& record) = 0;
     virtual qint64 RecordCount() = 0;
@@ -460,6 +464,11 @@ public:
     bool HasRange() const { return !FRangeStart.empty() || !FRangeEnd.empty(); }
 
     std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward, int count) override;
+    /// Serves what was read ahead first; otherwise, unfiltered, both sides
+    /// are one statement.
+    void FetchAround(const TEngineRecord& center, int behind, int ahead,
+                     std::vector<TEngineRecord>& before,
+                     std::vector<TEngineRecord>& after) override;
     bool FetchBookmark(qint64 bookmark, TEngineRecord& record) override;
     qint64 RecordCount() override;
     bool CanModify() const override { return !FReadOnly; }
@@ -539,8 +548,10 @@ private:
                   int count) const;
     std::string SlotKey(std::string shape, bool gather) const;
     TStatement& SeekStatement(const std::string& slotKey, const std::function<String()>& sql);
-    void FetchAround(const std::vector<TValue>& key, int ahead, int behind,
-                     std::vector<TEngineRecord>& after, std::vector<TEngineRecord>& before);
+    /// The walks forward and back from a key (with a row identity: a
+    /// position) as one statement.
+    void ReadAround(const std::vector<TValue>& key, const qint64* rowId, int ahead, int behind,
+                    std::vector<TEngineRecord>& after, std::vector<TEngineRecord>& before);
     QStringList SeekConditions(const TSeek& seek, const std::vector<TValue>& key,
                                bool forward) const;
     String SeekSql(const TSeek& seek, const std::vector<TValue>& key, bool forward) const;

@@ -513,14 +513,15 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
 
 // The records from `key` on (up to `ahead`) and those before it (up to
 // `behind`, nearest first), by one statement: the two walks as arms, each
-// row marked with the walk it came from.
-void TTableCursor::FetchAround(const std::vector<TValue>& key, int ahead, int behind,
-                               std::vector<TEngineRecord>& after,
-                               std::vector<TEngineRecord>& before) {
-    const TWalk up = PlanWalk(key, nullptr, true, true);
-    const TWalk down = PlanWalk(key, nullptr, false, false);
+// row marked with the walk it came from. From a position (`rowId`), the
+// record at it is on neither side.
+void TTableCursor::ReadAround(const std::vector<TValue>& key, const qint64* rowId, int ahead,
+                              int behind, std::vector<TEngineRecord>& after,
+                              std::vector<TEngineRecord>& before) {
+    const TWalk up = PlanWalk(key, rowId, true, true);
+    const TWalk down = PlanWalk(key, rowId, false, false);
     if (down.Seeks.empty()) {
-        after = FetchRaw(key, nullptr, true, true, ahead);
+        after = FetchRaw(key, rowId, true, true, ahead);
         return;
     }
     TStatement& st = SeekStatement(SlotKey(up.Shape + '+' + down.Shape, false), [&] {
@@ -617,6 +618,53 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
         if (int(rows.size()) < batch) break;
     }
     return out;
+}
+
+void TTableCursor::FetchAround(const TEngineRecord& center, int behind, int ahead,
+                               std::vector<TEngineRecord>& before,
+                               std::vector<TEngineRecord>& after) {
+    before.clear();
+    after.clear();
+    const bool filtered = ChecksRows();
+    bool upDone = ahead <= 0, downDone = behind <= 0;
+    if (!filtered) {
+        upDone = upDone || ServeReadAhead(&center, true, ahead, after);
+        downDone = downDone || ServeReadAhead(&center, false, behind, before);
+    }
+    if (upDone && downDone) return;
+    if (!filtered && !upDone && !downDone && after.empty() && before.empty() && InRange(center)) {
+        // Both sides by one statement, cut where they leave the range; on a
+        // server each side reads a page and keeps the rest for the fetches
+        // that follow.
+        const bool readAhead = FDb->IsServer();
+        const int up = readAhead ? std::max(ahead, kReadAhead) : ahead;
+        const int down = readAhead ? std::max(behind, kReadAhead) : behind;
+        ReadAround(KeyOf(center), &center.RowId, up, down, after, before);
+        auto keep = [&](std::vector<TEngineRecord>& rows, int wanted, int read, bool forward) {
+            const auto out = std::find_if(rows.begin(), rows.end(), [&](const TEngineRecord& r) {
+                return BeforeRange(r, !forward);
+            });
+            const bool end = out != rows.end() || int(rows.size()) < read;
+            rows.erase(out, rows.end());
+            const size_t n = std::min(rows.size(), size_t(wanted));
+            if (readAhead) KeepReadAhead(rows, n, forward, end, n ? rows[n - 1] : center);
+            rows.resize(n);
+        };
+        keep(after, ahead, up, true);
+        keep(before, behind, down, false);
+        return;
+    }
+    // Filtered, or partly served: each side goes on by itself, in one snapshot.
+    std::optional<TReadTransaction> rt;
+    if (!upDone && !downDone) rt.emplace(FDb.get());
+    auto goOn = [&](std::vector<TEngineRecord>& rows, int wanted, bool forward) {
+        const TEngineRecord from = rows.empty() ? center : rows.back();
+        std::vector<TEngineRecord> more = Fetch(&from, forward, wanted - int(rows.size()));
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    };
+    if (!upDone) goOn(after, ahead, true);
+    if (!downDone) goOn(before, behind, false);
 }
 
 // Keeps rows[next...] (those inside the range) as the rows that follow `from`.
@@ -847,7 +895,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
         const int batch = filtered ? 32 : after > 0 ? after + 1 : readAhead ? kReadAhead : 1;
         std::vector<TEngineRecord> rows, behind;
         if (readBehind)
-            FetchAround(start, batch, before, rows, behind);
+            ReadAround(start, nullptr, batch, before, rows, behind);
         else
             rows = FetchRaw(start, hasRow ? &rowId : nullptr, true, inclusive, batch);
         for (size_t i = 0; i < rows.size(); ++i) {

@@ -519,6 +519,81 @@ TEST_F(DataSetTest, KeySearchesShowTheWindowAroundTheRecordFound) {
     }
 }
 
+// A jump to a bookmark and the writes that move or remove a record rebuild
+// the window from the record's position: it is the stretch of the order
+// around the record, which stays where the dataset wants it as far as the
+// ends of the order allow.
+TEST_F(DataSetTest, JumpsAndWritesShowTheWindowAroundTheirRecord) {
+    TTable t(nullptr);
+    TDataSource src(nullptr);
+    TDataLink link;
+    OpenShown(t, src, link, 5);
+    t.SetIndexName(QStringLiteral("ByName"));
+    TField* name = t.FieldByName(QStringLiteral("Name"));
+    constexpr int kCentre = 2; // the window's middle row
+    // Each action returns the row the dataset keeps its record at.
+    auto jumpTo = [&](const char* n) {
+        t.First();
+        while (!t.Eof() && name->AsString() != QString::fromLatin1(n))
+            t.Next();
+        const TBookmark at = t.GetBookmark();
+        t.First();
+        t.GotoBookmark(at);
+        return kCentre;
+    };
+    auto rename = [&](const char* from, const char* to) {
+        jumpTo(from);
+        const int row = link.ActiveRecord();
+        t.Edit();
+        name->SetAsString(QString::fromLatin1(to));
+        t.Post();
+        return row;
+    };
+    auto remove = [&](const char* n) {
+        jumpTo(n);
+        const int row = link.ActiveRecord();
+        t.Delete();
+        return row;
+    };
+    auto append = [&](const char* n) {
+        t.Append();
+        name->SetAsString(QString::fromLatin1(n));
+        const int row = link.ActiveRecord();
+        t.Post();
+        return row;
+    };
+    struct Case {
+        const char* action;
+        std::function<int()> act;
+        const char* shown;
+    } cases[] = {
+        {"jump to the first", [&] { return jumpTo("Event 00"); }, "Event 00"},
+        {"jump to the second", [&] { return jumpTo("Event 01"); }, "Event 01"},
+        {"jump to the middle", [&] { return jumpTo("Event 06"); }, "Event 06"},
+        {"jump to the last but one", [&] { return jumpTo("Event 10"); }, "Event 10"},
+        {"jump to the last", [&] { return jumpTo("Event 11"); }, "Event 11"},
+        {"rename towards the end", [&] { return rename("Event 03", "Event 09a"); }, "Event 09a"},
+        {"rename to the very start", [&] { return rename("Event 08", "Event 0"); }, "Event 0"},
+        {"rename to the very end", [&] { return rename("Event 05", "Event 99"); }, "Event 99"},
+        {"delete in the middle", [&] { return remove("Event 06"); }, "Event 07"},
+        {"delete the last", [&] { return remove("Event 99"); }, "Event 11"},
+        {"append in the middle", [&] { return append("Event 04a"); }, "Event 04a"},
+        {"append at the start", [&] { return append("Event"); }, "Event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const int wanted = c.act();
+        const int row = link.ActiveRecord();
+        const QStringList window = WindowNames(link, t, "Name");
+        EXPECT_EQ(name->AsString(), QString::fromLatin1(c.shown));
+        const QStringList names = Column(t, "Name");
+        const int at = int(names.indexOf(QString::fromLatin1(c.shown)));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(window, names.mid(at - row, 5));
+        EXPECT_EQ(at - row, std::clamp(at - wanted, 0, int(names.size()) - 5));
+    }
+}
+
 TEST_F(DataSetTest, FieldDataLinkEditsThroughItsField) {
     TTable t(nullptr);
     TDataSource src(nullptr);
