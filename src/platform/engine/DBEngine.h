@@ -574,6 +574,8 @@ private:
     bool BeforeRange(const TEngineRecord& record, bool forward) const;
     TStatement& Statement(const String& sql);
     TEngineRecord ReadRow(TStatement& st) const;
+    /// Compares the index keys of two records.
+    int CompareKeys(const TEngineRecord& a, const TEngineRecord& b) const;
     String KeyExpr(int keyIndex) const;
     String KeyParam(int keyIndex) const; // a parameter compared with a key field
     bool KeyNoCase(int keyIndex) const;

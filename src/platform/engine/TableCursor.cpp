@@ -212,8 +212,19 @@ int TTableCursor::CompareKeyPrefix(const TEngineRecord& record,
     return 0;
 }
 
+int TTableCursor::CompareKeys(const TEngineRecord& a, const TEngineRecord& b) const {
+    for (size_t i = 0; i < FKeyFields.size(); ++i) {
+        const size_t f = size_t(FKeyFields[i]);
+        const int c =
+            CompareValues(f < a.Values.size() ? a.Values[f] : TValue(),
+                          f < b.Values.size() ? b.Values[f] : TValue(), KeyNoCase(int(i)));
+        if (c) return c;
+    }
+    return 0;
+}
+
 int TTableCursor::CompareRecords(const TEngineRecord& a, const TEngineRecord& b) const {
-    const int c = CompareKeyPrefix(a, KeyOf(b));
+    const int c = CompareKeys(a, b);
     if (c) return c;
     return a.RowId < b.RowId ? -1 : (a.RowId > b.RowId ? 1 : 0);
 }
@@ -549,7 +560,7 @@ bool TTableCursor::ServeReadAhead(const TEngineRecord* from, bool forward, int c
     if (!ahead.Valid) return false;
     if (!from || ahead.Stamp != FDb->WriteStamp() ||
         (!FDb->IsServer() && (!ahead.Snapshot || ahead.Snapshot != FDb->ReadSnapshot())) ||
-        from->RowId != ahead.From.RowId || CompareKeyPrefix(*from, KeyOf(ahead.From)) != 0) {
+        from->RowId != ahead.From.RowId || CompareKeys(*from, ahead.From) != 0) {
         ahead = TReadAhead();
         return false;
     }
@@ -601,12 +612,14 @@ std::vector<TEngineRecord> TTableCursor::Fetch(const TEngineRecord* from, bool f
                                       : want;
         std::vector<TEngineRecord> rows =
             FetchRaw(key, hasRow ? &rowId : nullptr, forward, inclusive, batch);
+        if (int(rows.size()) == batch) { // the next batch, if any, goes on from its last row
+            key = KeyOf(rows.back());
+            rowId = rows.back().RowId;
+            hasRow = true;
+        }
         for (size_t i = 0; i < rows.size(); ++i) {
             TEngineRecord& r = rows[i];
             if (BeforeRange(r, !forward)) return out; // walked out of the range
-            key = KeyOf(r);
-            rowId = r.RowId;
-            hasRow = true;
             if (BeforeRange(r, forward) || (filtered && !Passes(r))) continue;
             out.push_back(std::move(r));
             if (int(out.size()) == count) {
@@ -898,12 +911,14 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
             ReadAround(start, nullptr, batch, before, rows, behind);
         else
             rows = FetchRaw(start, hasRow ? &rowId : nullptr, true, inclusive, batch);
+        if (int(rows.size()) == batch) { // the next batch, if any, goes on from its last row
+            start = KeyOf(rows.back());
+            rowId = rows.back().RowId;
+            hasRow = true;
+        }
         for (size_t i = 0; i < rows.size(); ++i) {
             TEngineRecord& r = rows[i];
             if (BeforeRange(r, false)) return false;
-            start = KeyOf(r);
-            rowId = r.RowId;
-            hasRow = true;
             if (BeforeRange(r, true) || (filtered && !Passes(r))) continue;
             if (!nearest && CompareKeyPrefix(r, key) != 0) return false;
             record = std::move(r);
@@ -920,7 +935,7 @@ bool TTableCursor::FindKey(const std::vector<TValue>& key, bool nearest, TEngine
 
 bool TTableCursor::KeepsPlace(const TEngineRecord& before, const TEngineRecord& after) const {
     return !HasActiveFilters() && InRange(after) && HoldsText(after) &&
-           CompareKeyPrefix(after, KeyOf(before)) == 0;
+           CompareKeys(after, before) == 0;
 }
 
 bool TTableCursor::SetToKeyOf(const TEngineRecord& keyRecord, TEngineRecord& record) {
