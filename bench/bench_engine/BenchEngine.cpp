@@ -299,6 +299,11 @@ struct Bare {
         return st;
     }
     void Exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    // Runs a prepared statement that returns no rows.
+    static void Once(sqlite3_stmt* st) {
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
     static void Text(sqlite3_stmt* st, int at, const String& s) {
         const QByteArray u = s.toUtf8();
         sqlite3_bind_text(st, at, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -424,13 +429,10 @@ void BM_Bare_Update(benchmark::State& state) {
     sqlite3_stmt* update = b.Prepare("UPDATE Bench SET Amount = Amount + 1 WHERE rowid = ?");
     size_t i = 0;
     for (auto _ : state) {
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
+        Bare::Once(begin);
         sqlite3_bind_int64(update, 1, f.positions[i++ % f.positions.size()].RowId);
-        sqlite3_step(update);
-        sqlite3_reset(update);
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
+        Bare::Once(update);
+        Bare::Once(commit);
     }
 }
 
@@ -441,13 +443,10 @@ void BM_Bare_Insert(benchmark::State& state) {
     sqlite3_stmt* commit = b.Prepare("COMMIT");
     sqlite3_stmt* insert = b.Prepare("INSERT INTO Bench (Name, Amount) VALUES (?, 1.5)");
     for (auto _ : state) {
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
+        Bare::Once(begin);
         Bare::Text(insert, 1, QStringLiteral("zz%1").arg(f.inserted++));
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
+        Bare::Once(insert);
+        Bare::Once(commit);
     }
 }
 
@@ -470,14 +469,12 @@ void BM_Bare_SeekCentred(benchmark::State& state) {
     for (auto _ : state) {
         rows.clear();
         const String& probe = f.probes[i++ % f.probes.size()];
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
+        Bare::Once(begin);
         Bare::Text(ahead, 1, probe);
         Bare::Rows(ahead, rows, 11);
         Bare::Text(behind, 1, probe);
         Bare::Rows(behind, rows, 9);
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
+        Bare::Once(commit);
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -505,11 +502,9 @@ void BM_Bare_AppendShown(benchmark::State& state) {
         rows.clear();
         Bare::Rows(lastPage, rows, 19);
         const String name = QStringLiteral("zz%1").arg(f.inserted++);
-        sqlite3_step(begin);
-        sqlite3_reset(begin);
+        Bare::Once(begin);
         Bare::Text(insert, 1, name);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+        Bare::Once(insert);
         rows.clear();
         Bare::Text(sameKey, 1, name);
         sqlite3_bind_int64(sameKey, 2, sqlite3_last_insert_rowid(b.db));
@@ -520,8 +515,7 @@ void BM_Bare_AppendShown(benchmark::State& state) {
             sqlite3_bind_int(lesser, 2, 19 - n);
             Bare::Rows(lesser, rows, 19 - n);
         }
-        sqlite3_step(commit);
-        sqlite3_reset(commit);
+        Bare::Once(commit);
         benchmark::DoNotOptimize(rows.data());
     }
 }

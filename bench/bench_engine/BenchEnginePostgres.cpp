@@ -68,8 +68,8 @@ struct Bare {
         PQclear(PQprepare(conn, name.c_str(), sql, 0, nullptr));
         return name;
     }
-    // Runs a prepared statement with text parameters; the rows it returned.
-    int Run(const std::string& name, std::initializer_list<QByteArray> params) {
+    // Runs a prepared statement with text parameters.
+    PGresult* Exec(const std::string& name, std::initializer_list<QByteArray> params) {
         std::vector<const char*> values;
         for (const QByteArray& p : params)
             values.push_back(p.constData());
@@ -77,8 +77,12 @@ struct Bare {
                                      nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
             std::fprintf(stderr, "bare: %s", PQresultErrorMessage(r));
+        return r;
+    }
+    // Runs a prepared statement and reads its values as a program would; the rows it returned.
+    int Run(const std::string& name, std::initializer_list<QByteArray> params) {
+        PGresult* r = Exec(name, params);
         const int n = PQntuples(r);
-        // Read the values as a program would.
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < PQnfields(r); ++c)
                 benchmark::DoNotOptimize(PQgetvalue(r, i, c));
@@ -87,13 +91,8 @@ struct Bare {
     }
     // The first value a prepared statement returns.
     QByteArray Value(const std::string& name, std::initializer_list<QByteArray> params) {
-        std::vector<const char*> values;
-        for (const QByteArray& p : params)
-            values.push_back(p.constData());
-        PGresult* r = PQexecPrepared(conn, name.c_str(), int(values.size()), values.data(), nullptr,
-                                     nullptr, 0);
+        PGresult* r = Exec(name, params);
         const QByteArray v = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-        if (v.isNull()) std::fprintf(stderr, "bare: %s", PQresultErrorMessage(r));
         PQclear(r);
         return v;
     }
