@@ -645,7 +645,9 @@ void TTableCursor::FetchAround(const TEngineRecord& center, int behind, int ahea
         downDone = downDone || ServeReadAhead(&center, false, behind, before);
     }
     if (upDone && downDone) return;
-    if (!filtered && !upDone && !downDone && after.empty() && before.empty() && InRange(center)) {
+    // A text filter's rows may be gathered rather than walked: its fetches choose.
+    if (!filtered && !FText && !upDone && !downDone && after.empty() && before.empty() &&
+        InRange(center)) {
         // Both sides by one statement, cut where they leave the range; on a
         // server each side reads a page and keeps the rest for the fetches
         // that follow.
