@@ -580,7 +580,7 @@ TEST_F(DataSetTest, JumpsAndWritesShowTheWindowAroundTheirRecord) {
         {"append in the middle", [&] { return append("Event 04a"); }, "Event 04a"},
         {"append at the start", [&] { return append("Event"); }, "Event"},
     };
-    for (const Case& c : cases) {
+    auto check = [&](const Case& c) {
         SCOPED_TRACE(c.action);
         const int wanted = c.act();
         const int row = link.ActiveRecord();
@@ -591,7 +591,19 @@ TEST_F(DataSetTest, JumpsAndWritesShowTheWindowAroundTheirRecord) {
         ASSERT_GE(at, 0);
         EXPECT_EQ(window, names.mid(at - row, 5));
         EXPECT_EQ(at - row, std::clamp(at - wanted, 0, int(names.size()) - 5));
-    }
+    };
+    for (const Case& c : cases)
+        check(c);
+    // Inside a range the window holds the range's records only: Event 01 to Event 09.
+    t.SetRange({QStringLiteral("Event 01")}, {QStringLiteral("Event 09")});
+    const Case inRange[] = {
+        {"jump to the range's first", [&] { return jumpTo("Event 01"); }, "Event 01"},
+        {"jump to the range's last", [&] { return jumpTo("Event 09"); }, "Event 09"},
+        {"rename inside the range", [&] { return rename("Event 04", "Event 08"); }, "Event 08"},
+        {"delete the range's last", [&] { return remove("Event 09"); }, "Event 08"},
+    };
+    for (const Case& c : inRange)
+        check(c);
 }
 
 TEST_F(DataSetTest, FieldDataLinkEditsThroughItsField) {
