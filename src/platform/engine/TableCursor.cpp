@@ -545,6 +545,8 @@ void TTableCursor::ReadAround(const std::vector<TValue>& key, const qint64* rowI
     BindWalk(st, at, down, key, behind);
     auto reset = qScopeGuard([&] { st.Reset(); });
     const int side = st.ColumnCount() - 1;
+    after.reserve(size_t(ahead));
+    before.reserve(size_t(behind));
     while (st.Step())
         (st.Column(side).toInt() ? after : before).push_back(ReadRow(st));
 }
