@@ -184,7 +184,8 @@ private:
 };
 
 /// The database of a database name: the SQLite file of a directory, or a
-/// PostgreSQL database. One per name per process, shared by all cursors on it.
+/// PostgreSQL database. One per name per process, shared by all cursors on
+/// it, and used by one thread at a time, as the datasets on it are.
 class TDatabase : public std::enable_shared_from_this<TDatabase> {
 public:
     /// The database of `name`: a directory, a postgresql:// URI, or an alias

@@ -344,9 +344,13 @@ public:
         const String path = QDir(FDirectory).filePath(TDatabase::DatabaseFileName());
         if (!create && !QFileInfo::exists(path)) return; // no database: no tables
         const QByteArray file = path.toUtf8();
-        const int rc =
-            sqlite3_open_v2(file.constData(), &FHandle,
-                            SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
+        // A database is used by one thread at a time, so the connection
+        // needs no lock of its own around every call (reading a column
+        // would take it three times).
+        const int rc = sqlite3_open_v2(file.constData(), &FHandle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                                           (create ? SQLITE_OPEN_CREATE : 0),
+                                       nullptr);
         if (rc != SQLITE_OK) {
             const String msg = FHandle ? QString::fromUtf8(sqlite3_errmsg(FHandle))
                                        : QStringLiteral("out of memory");
