@@ -108,6 +108,21 @@ void BM_PgBare_SeekWindow(benchmark::State& state) {
         b.Run(seek, {f.probes[i++ % f.probes.size()].toUtf8()});
 }
 
+// The window of 20 centred on the record found, as a program that shows it
+// reads it in one round trip: the record and the 10 after it, and the 9
+// before, as the two arms of one statement.
+void BM_PgBare_SeekCentred(benchmark::State& state) {
+    Fixture& f = Data();
+    Bare b;
+    const std::string seek = b.Prepare(
+        "SELECT * FROM (SELECT id, name, amount FROM bench WHERE name >= $1 ORDER BY name NULLS "
+        "FIRST, id LIMIT 11) AS ahead UNION ALL SELECT * FROM (SELECT id, name, amount FROM bench "
+        "WHERE name < $1 ORDER BY name DESC NULLS LAST, id DESC LIMIT 9) AS behind");
+    size_t i = 0;
+    for (auto _ : state)
+        b.Run(seek, {f.probes[i++ % f.probes.size()].toUtf8()});
+}
+
 void BM_PgBare_Page(benchmark::State& state) {
     Fixture& f = Data();
     Bare b;
@@ -187,6 +202,7 @@ void BM_PgTable_AppendPost(benchmark::State& state) {
 
 #define US Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_PgBare_SeekWindow)->US;
+BENCHMARK(BM_PgBare_SeekCentred)->US;
 BENCHMARK(BM_PgTable_FindNearest)->US;
 BENCHMARK(BM_PgBare_Page)->US;
 BENCHMARK(BM_PgTable_NextPage)->US;
@@ -205,8 +221,10 @@ void PrintRatios(const TSummaryReporter& r) {
         const char* bare;
         double target;
     } rows[] = {
-        {"TTable FindNearest, window of 20 / seek+window", "BM_PgTable_FindNearest",
-         "BM_PgBare_SeekWindow", 1.3},
+        {"TTable FindNearest, window of 20 / same window", "BM_PgTable_FindNearest",
+         "BM_PgBare_SeekCentred", 1.3},
+        {"  (less work) / 20 rows from the key", "BM_PgTable_FindNearest", "BM_PgBare_SeekWindow",
+         0},
         {"TTable Next x20 / keyset page of 20", "BM_PgTable_NextPage", "BM_PgBare_Page", 1.3},
         {"TTable Edit+Post / update", "BM_PgTable_EditPost", "BM_PgBare_Update", 1.5},
         {"TTable Append+Post / insert, pages shown", "BM_PgTable_AppendPost",
