@@ -1,5 +1,7 @@
 #include "GridSrc.h"
 
+#include "Forms.h"
+
 #include "Gdi.h"
 #include "PropSets.h"
 #include "SavedClip.h"
@@ -578,8 +580,15 @@ void TGridSource::HideFloater(TFloater* floater, bool quiet) {
     TGridPanel* panel = floater->GetPanel();
     TWinControl* target = panel ? static_cast<TWinControl*>(panel) : control;
     // A focused window that hides would hand the focus to some other
-    // control; the grid keeps it instead.
-    if ((target->Focused() || control->Focused()) && FGrid && FGrid->CanFocus()) FGrid->SetFocus();
+    // control; the grid keeps it instead. Behind a message box the control
+    // has no focus now but is still its form's active control, which gets
+    // the focus back when the box closes.
+    const TCustomForm* form = FGrid ? GetParentForm(FGrid) : nullptr;
+    const bool active =
+        form && form->ActiveControl() &&
+        (form->ActiveControl() == target || target->ContainsControl(form->ActiveControl()));
+    if ((target->Focused() || control->Focused() || active) && FGrid && FGrid->CanFocus())
+        FGrid->SetFocus();
     if (quiet) SetWindowPos(target, HWND_TOP, 0, 0, 0, 0, SWP_NOREDRAW | SWP_HIDEWINDOW);
     target->SetVisible(false);
 }

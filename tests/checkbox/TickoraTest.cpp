@@ -7,6 +7,8 @@
 #include "FormStream.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -158,6 +160,52 @@ TEST_F(TickoraTest, EscAfterAClickResetsTheBoxAndTheNextOneReachesTheGrid) {
     Key(Qt::Key_Escape);
     Settle();
     EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_TRUE(StoredActive(3));
+}
+
+// A post that another user's change refuses shows its message box and
+// keeps the edit; when the box closes the box is live and focused again,
+// so the keys still reach it and the grid: the first Esc resets the box
+// (it was clicked), the second gives the record back.
+TEST_F(TickoraTest, AfterARefusedPostTheKeysStillReachTheBoxAndTheGrid) {
+    Live(2); // item 3
+    Key(Qt::Key_Space);
+    ASSERT_EQ(Table->State(), dsEdit);
+    {
+        TTable other(nullptr);
+        other.SetDatabaseName(Data->Path());
+        other.SetTableName(QStringLiteral("Items"));
+        other.Open();
+        ASSERT_TRUE(other.Locate(QStringLiteral("Id"), 3, {}));
+        other.Edit();
+        other.FieldByName(QStringLiteral("Qty"))->SetAsInteger(999);
+        other.Post();
+    }
+    // The real message box, closed with Enter as a user would.
+    Application()->MessageSink = nullptr;
+    QString shown;
+    QTimer::singleShot(300, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    Key(Qt::Key_Down);
+    Application()->MessageSink = [this](const String& m) { Messages << m; };
+    Settle();
+    EXPECT_TRUE(shown.contains(QStringLiteral("changed by another user"))) << shown.toStdString();
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(CurrentId(), 3);
+    QTRY_VERIFY(Box->Focused());
+    Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(Box->Toggled());
+    EXPECT_EQ(Table->State(), dsEdit);
+    Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_EQ(Data->StoredValue(3, "Qty").toInt(), 999);
     EXPECT_TRUE(StoredActive(3));
 }
 
