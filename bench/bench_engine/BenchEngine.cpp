@@ -279,12 +279,17 @@ struct BareRow {
 struct Bare {
     sqlite3* db = nullptr;
     std::vector<sqlite3_stmt*> statements;
+    sqlite3_stmt *begin = nullptr, *beginWrite = nullptr, *commit = nullptr;
     explicit Bare(Fixture& f) {
+        // One thread uses the connection, as the engine's: no lock around each call.
         sqlite3_open_v2(
             QDir(f.dir->path()).filePath(TDatabase::DatabaseFileName()).toUtf8().constData(), &db,
-            SQLITE_OPEN_READWRITE, nullptr);
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+        begin = Prepare("BEGIN");
+        beginWrite = Prepare("BEGIN IMMEDIATE");
+        commit = Prepare("COMMIT");
     }
     ~Bare() {
         for (sqlite3_stmt* s : statements)
@@ -299,10 +304,24 @@ struct Bare {
         return st;
     }
     void Exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    // A statement over the bench rows in name order: `tail` follows
+    // "SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY ...".
+    sqlite3_stmt* ByName(const char* tail) {
+        return Prepare(
+            (std::string("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" ") +
+             tail)
+                .c_str());
+    }
     // Runs a prepared statement that returns no rows.
     static void Once(sqlite3_stmt* st) {
         sqlite3_step(st);
         sqlite3_reset(st);
+    }
+    // Runs `body` in one short transaction, as a program runs each action.
+    template <class Body> void InTransaction(bool write, Body body) {
+        Once(write ? beginWrite : begin);
+        body();
+        Once(commit);
     }
     static void Text(sqlite3_stmt* st, int at, const String& s) {
         const QByteArray u = s.toUtf8();
@@ -328,9 +347,7 @@ struct Bare {
 void BareSeek(benchmark::State& state, int count) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* seek =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name >= ? ORDER BY Name, rowid LIMIT ?");
+    sqlite3_stmt* seek = b.ByName("WHERE Name >= ? ORDER BY Name, rowid LIMIT ?");
     if (state.range(0)) b.Exec("BEGIN");
     size_t i = 0;
     std::vector<BareRow> rows;
@@ -360,11 +377,8 @@ void BM_Bare_Page(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
     sqlite3_stmt* sameKey =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name = ?1 AND rowid > ?2 ORDER BY Name, rowid LIMIT ?3");
-    sqlite3_stmt* nextKeys =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name > ?1 ORDER BY Name, rowid LIMIT ?2");
+        b.ByName("WHERE Name = ?1 AND rowid > ?2 ORDER BY Name, rowid LIMIT ?3");
+    sqlite3_stmt* nextKeys = b.ByName("WHERE Name > ?1 ORDER BY Name, rowid LIMIT ?2");
     if (state.range(0)) b.Exec("BEGIN");
     size_t i = 0;
     std::vector<BareRow> rows;
@@ -391,9 +405,7 @@ void BM_Bare_Page(benchmark::State& state) {
 void BM_Bare_PageRowValue(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* page =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE (Name, rowid) > (?1, ?2) ORDER BY Name, rowid LIMIT ?3");
+    sqlite3_stmt* page = b.ByName("WHERE (Name, rowid) > (?1, ?2) ORDER BY Name, rowid LIMIT ?3");
     if (state.range(0)) b.Exec("BEGIN");
     size_t i = 0;
     std::vector<BareRow> rows;
@@ -424,30 +436,24 @@ void BM_Bare_Count(benchmark::State& state) {
 void BM_Bare_Update(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
-    sqlite3_stmt* commit = b.Prepare("COMMIT");
     sqlite3_stmt* update = b.Prepare("UPDATE Bench SET Amount = Amount + 1 WHERE rowid = ?");
     size_t i = 0;
-    for (auto _ : state) {
-        Bare::Once(begin);
-        sqlite3_bind_int64(update, 1, f.positions[i++ % f.positions.size()].RowId);
-        Bare::Once(update);
-        Bare::Once(commit);
-    }
+    for (auto _ : state)
+        b.InTransaction(true, [&] {
+            sqlite3_bind_int64(update, 1, f.positions[i++ % f.positions.size()].RowId);
+            Bare::Once(update);
+        });
 }
 
 void BM_Bare_Insert(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
-    sqlite3_stmt* commit = b.Prepare("COMMIT");
     sqlite3_stmt* insert = b.Prepare("INSERT INTO Bench (Name, Amount) VALUES (?, 1.5)");
-    for (auto _ : state) {
-        Bare::Once(begin);
-        Bare::Text(insert, 1, QStringLiteral("zz%1").arg(f.inserted++));
-        Bare::Once(insert);
-        Bare::Once(commit);
-    }
+    for (auto _ : state)
+        b.InTransaction(true, [&] {
+            Bare::Text(insert, 1, QStringLiteral("zz%1").arg(f.inserted++));
+            Bare::Once(insert);
+        });
 }
 
 // The window of 20 centred on the record found, as a program that shows it
@@ -456,25 +462,19 @@ void BM_Bare_Insert(benchmark::State& state) {
 void BM_Bare_SeekCentred(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* begin = b.Prepare("BEGIN");
-    sqlite3_stmt* commit = b.Prepare("COMMIT");
-    sqlite3_stmt* ahead =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name >= ? ORDER BY Name, rowid LIMIT 11");
-    sqlite3_stmt* behind =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name < ? ORDER BY Name DESC, rowid DESC LIMIT 9");
+    sqlite3_stmt* ahead = b.ByName("WHERE Name >= ? ORDER BY Name, rowid LIMIT 11");
+    sqlite3_stmt* behind = b.ByName("WHERE Name < ? ORDER BY Name DESC, rowid DESC LIMIT 9");
     size_t i = 0;
     std::vector<BareRow> rows;
     for (auto _ : state) {
         rows.clear();
         const String& probe = f.probes[i++ % f.probes.size()];
-        Bare::Once(begin);
-        Bare::Text(ahead, 1, probe);
-        Bare::Rows(ahead, rows, 11);
-        Bare::Text(behind, 1, probe);
-        Bare::Rows(behind, rows, 9);
-        Bare::Once(commit);
+        b.InTransaction(false, [&] {
+            Bare::Text(ahead, 1, probe);
+            Bare::Rows(ahead, rows, 11);
+            Bare::Text(behind, 1, probe);
+            Bare::Rows(behind, rows, 9);
+        });
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -485,37 +485,30 @@ void BM_Bare_SeekCentred(benchmark::State& state) {
 void BM_Bare_AppendShown(benchmark::State& state) {
     Fixture& f = Data(kLarge);
     Bare b(f);
-    sqlite3_stmt* lastPage =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "ORDER BY Name DESC, rowid DESC LIMIT 19");
-    sqlite3_stmt* begin = b.Prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* lastPage = b.ByName("ORDER BY Name DESC, rowid DESC LIMIT 19");
     sqlite3_stmt* insert = b.Prepare("INSERT INTO Bench (Name, Amount) VALUES (?, 1.5)");
     sqlite3_stmt* sameKey =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name = ?1 AND rowid < ?2 ORDER BY Name DESC, rowid DESC LIMIT ?3");
-    sqlite3_stmt* lesser =
-        b.Prepare("SELECT Id, Name, Amount, rowid FROM Bench INDEXED BY \"Bench$ByName\" "
-                  "WHERE Name < ?1 ORDER BY Name DESC, rowid DESC LIMIT ?2");
-    sqlite3_stmt* commit = b.Prepare("COMMIT");
+        b.ByName("WHERE Name = ?1 AND rowid < ?2 ORDER BY Name DESC, rowid DESC LIMIT ?3");
+    sqlite3_stmt* lesser = b.ByName("WHERE Name < ?1 ORDER BY Name DESC, rowid DESC LIMIT ?2");
     std::vector<BareRow> rows;
     for (auto _ : state) {
         rows.clear();
         Bare::Rows(lastPage, rows, 19);
         const String name = QStringLiteral("zz%1").arg(f.inserted++);
-        Bare::Once(begin);
-        Bare::Text(insert, 1, name);
-        Bare::Once(insert);
-        rows.clear();
-        Bare::Text(sameKey, 1, name);
-        sqlite3_bind_int64(sameKey, 2, sqlite3_last_insert_rowid(b.db));
-        sqlite3_bind_int(sameKey, 3, 19);
-        const int n = Bare::Rows(sameKey, rows, 19);
-        if (n < 19) {
-            Bare::Text(lesser, 1, name);
-            sqlite3_bind_int(lesser, 2, 19 - n);
-            Bare::Rows(lesser, rows, 19 - n);
-        }
-        Bare::Once(commit);
+        b.InTransaction(true, [&] {
+            Bare::Text(insert, 1, name);
+            Bare::Once(insert);
+            rows.clear();
+            Bare::Text(sameKey, 1, name);
+            sqlite3_bind_int64(sameKey, 2, sqlite3_last_insert_rowid(b.db));
+            sqlite3_bind_int(sameKey, 3, 19);
+            const int n = Bare::Rows(sameKey, rows, 19);
+            if (n < 19) {
+                Bare::Text(lesser, 1, name);
+                sqlite3_bind_int(lesser, 2, 19 - n);
+                Bare::Rows(lesser, rows, 19 - n);
+            }
+        });
         benchmark::DoNotOptimize(rows.data());
     }
 }

@@ -584,9 +584,7 @@ void TGridSource::HideFloater(TFloater* floater, bool quiet) {
     // has no focus now but is still its form's active control, which gets
     // the focus back when the box closes.
     const TCustomForm* form = FGrid ? GetParentForm(FGrid) : nullptr;
-    const bool active =
-        form && form->ActiveControl() &&
-        (form->ActiveControl() == target || target->ContainsControl(form->ActiveControl()));
+    const bool active = form && target->ContainsControl(form->ActiveControl());
     if ((target->Focused() || control->Focused() || active) && FGrid && FGrid->CanFocus())
         FGrid->SetFocus();
     if (quiet) SetWindowPos(target, HWND_TOP, 0, 0, 0, 0, SWP_NOREDRAW | SWP_HIDEWINDOW);

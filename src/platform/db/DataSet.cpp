@@ -473,16 +473,17 @@ void TDataSet::FillWindowAround(const TEngineRecord& center, int index) {
     FCursor->FetchAround(center, behind, ahead, before, after);
     // Near either end of the order, the other side fills the rest of the window.
     const int missing = FBufferCount - 1 - int(before.size()) - int(after.size());
+    auto fillFrom = [&](std::vector<TEngineRecord>& side, bool forward) {
+        std::vector<TEngineRecord> more =
+            FCursor->Fetch(side.empty() ? &center : &side.back(), forward, missing);
+        side.insert(side.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+    };
     if (missing > 0 && int(before.size()) == behind && int(after.size()) < ahead &&
-        FCursor->Bidirectional()) {
-        std::vector<TEngineRecord> more =
-            FCursor->Fetch(before.empty() ? &center : &before.back(), false, missing);
-        before.insert(before.end(), more.begin(), more.end());
-    } else if (missing > 0 && int(after.size()) == ahead && int(before.size()) < behind) {
-        std::vector<TEngineRecord> more =
-            FCursor->Fetch(after.empty() ? &center : &after.back(), true, missing);
-        after.insert(after.end(), more.begin(), more.end());
-    }
+        FCursor->Bidirectional())
+        fillFrom(before, false);
+    else if (missing > 0 && int(after.size()) == ahead && int(before.size()) < behind)
+        fillFrom(after, true);
     ClearWindow();
     for (auto it = before.rbegin(); it != before.rend(); ++it)
         FBuffers[size_t(FRecordCount++)].Rec = std::move(*it);
