@@ -24,6 +24,12 @@ public:
     virtual void LimitWork(int units) {}
     virtual int ColumnCount() const = 0;
     virtual TValue Column(int index) const = 0;
+    /// See TStatement::ReadValues and ColumnInt64.
+    virtual void ReadValues(int count, std::vector<TValue>& out) const {
+        for (int i = 0; i < count; ++i)
+            out.push_back(Column(i));
+    }
+    virtual qint64 ColumnInt64(int index) const { return Column(index).toLongLong(); }
     virtual String ColumnName(int index) const = 0;
     /// The stored table and column a result column reads as it is, if any.
     virtual bool ColumnOrigin(int index, String& table, String& column) const = 0;
@@ -108,6 +114,11 @@ public:
     /// Whether an index seek on a row value, (k1, ..., rowid) > (v1, ..., r),
     /// starts at the position itself rather than walking the keys equal to v1.
     virtual bool SeeksRowValues() const { return false; }
+    /// Whether the seeks of a movement run as one statement, their arms under
+    /// one limit (a round trip saved), or each as its own statement inside one
+    /// read transaction, the later ones only while rows are still wanted (no
+    /// round trips to save, and no rows copied between the arms).
+    virtual bool JoinsSeeks() const { return true; }
     /// A condition with one text parameter that holds for every row that can
     /// meet a text prefilter (see TTextPrefilter); empty when the server cannot test it.
     virtual String TextPrefilterSql(const String& column, int length, bool noCase) const = 0;

@@ -377,6 +377,14 @@ TValue TStatement::Column(int index) const {
     return FImpl->Column(index);
 }
 
+void TStatement::ReadValues(int count, std::vector<TValue>& out) const {
+    FImpl->ReadValues(count, out);
+}
+
+qint64 TStatement::ColumnInt64(int index) const {
+    return FImpl->ColumnInt64(index);
+}
+
 String TStatement::ColumnName(int index) const {
     return FImpl->ColumnName(index);
 }

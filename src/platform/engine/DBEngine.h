@@ -169,6 +169,10 @@ public:
     void LimitWork(int units);
     int ColumnCount() const;
     TValue Column(int index) const;
+    /// Appends the values of the first `count` columns to `out`.
+    void ReadValues(int count, std::vector<TValue>& out) const;
+    /// An integer column (a row identity) without a TValue on the way.
+    qint64 ColumnInt64(int index) const;
     String ColumnName(int index) const;
     /// The stored table and column a result column reads as it is, if any.
     bool ColumnOrigin(int index, String& table, String& column) const;
@@ -545,12 +549,15 @@ private:
     String WalkSql(const TWalk& walk, const std::vector<TValue>& key) const;
     void BindSeek(TStatement& st, int& at, const TWalk& walk, size_t seek,
                   const std::vector<TValue>& key) const;
+    /// One seek's values, the added conditions' and the seek's limit.
+    void BindArm(TStatement& st, int& at, const TWalk& walk, size_t seek,
+                 const std::vector<TValue>& key, int count) const;
     void BindWalk(TStatement& st, int& at, const TWalk& walk, const std::vector<TValue>& key,
                   int count) const;
     std::string SlotKey(std::string shape, bool gather) const;
     TStatement& SeekStatement(const std::string& slotKey, const std::function<String()>& sql);
     /// The walks forward and back from a key (with a row identity: a
-    /// position) as one statement.
+    /// position), as one statement where the backend joins seeks.
     void ReadAround(const std::vector<TValue>& key, const qint64* rowId, int ahead, int behind,
                     std::vector<TEngineRecord>& after, std::vector<TEngineRecord>& before);
     QStringList SeekConditions(const TSeek& seek, const std::vector<TValue>& key,

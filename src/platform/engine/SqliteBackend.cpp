@@ -289,24 +289,16 @@ public:
     int ColumnCount() const override { return sqlite3_column_count(FStmt); }
 
     TValue Column(int index) const override {
-        switch (sqlite3_column_type(FStmt, index)) {
-        case SQLITE_INTEGER:
-            return qint64(sqlite3_column_int64(FStmt, index));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(FStmt, index);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
-                sqlite3_column_bytes(FStmt, index));
-        case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(FStmt, index);
-            const int n = sqlite3_column_bytes(FStmt, index);
-            return p ? QByteArray(static_cast<const char*>(p), n) : QByteArray("");
-        }
-        default:
-            return TValue();
-        }
+        return WithValue(index, [](auto&&... value) { return TValue(value...); });
     }
+
+    // Each value is made in its place in `out`, without a TValue to move.
+    void ReadValues(int count, std::vector<TValue>& out) const override {
+        for (int i = 0; i < count; ++i)
+            WithValue(i, [&](auto&&... value) { out.emplace_back(value...); });
+    }
+
+    qint64 ColumnInt64(int index) const override { return sqlite3_column_int64(FStmt, index); }
 
     String ColumnName(int index) const override {
         return QString::fromUtf8(sqlite3_column_name(FStmt, index));
@@ -329,6 +321,28 @@ public:
     qint64 Changes() const override { return FChanges; }
 
 private:
+    // Hands the column's value, by its stored type, to `make` (nothing for null).
+    template <class Make>
+    auto WithValue(int index, Make&& make) const -> std::invoke_result_t<Make> {
+        switch (sqlite3_column_type(FStmt, index)) {
+        case SQLITE_INTEGER:
+            return make(qint64(sqlite3_column_int64(FStmt, index)));
+        case SQLITE_FLOAT:
+            return make(sqlite3_column_double(FStmt, index));
+        case SQLITE_TEXT:
+            return make(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
+                                  sqlite3_column_bytes(FStmt, index)));
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(FStmt, index);
+            const int n = sqlite3_column_bytes(FStmt, index);
+            return make(p ? QByteArray(static_cast<const char*>(p), n) : QByteArray(""));
+        }
+        default:
+            return make();
+        }
+    }
+
     static int CountWork(void* left) { return --*static_cast<int*>(left) < 0 ? 1 : 0; }
 
     sqlite3* FHandle;
@@ -415,6 +429,7 @@ public:
 
     String Ident(const String& name) const override { return QuoteIdent(name); }
     String BeginReadSql() const override { return QStringLiteral("BEGIN"); }
+    bool JoinsSeeks() const override { return false; }
     String BeginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 
     String ColumnDefinition(const TTableSchema& schema, const TFieldDesc& f) const override {

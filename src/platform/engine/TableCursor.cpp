@@ -12,10 +12,13 @@
 // a key prefix without a row identity. No statement ever skips rows by
 // counting, so every movement costs a seek plus the rows it returns.
 //
-// The seeks of one movement run as one statement, the arms of a UNION ALL
-// under the wanted limit: SQLite runs the arms in order and stops at the
-// limit, and one statement reads one snapshot without a transaction of its
-// own. Statements are built once per shape of movement and index.
+// On a server the seeks of one movement run as one statement, the arms of a
+// UNION ALL under the wanted limit: the server runs the arms in order and
+// stops at the limit, and the movement costs one round trip. On SQLite,
+// where a statement is a call and not a round trip, each seek is a
+// statement of its own, run only while rows are still wanted, all in one
+// read transaction: a compound statement would copy every row it returns
+// from its arm. Statements are built once per shape of movement and index.
 //
 // A text filter narrows every seek. Where the database tests the text
 // exactly in SQL and a text index finds few candidates, a movement instead
@@ -256,9 +259,8 @@ TEngineRecord TTableCursor::ReadRow(TStatement& st) const {
     TEngineRecord r;
     const int n = int(FSchema.Fields.size());
     r.Values.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        r.Values.push_back(st.Column(i));
-    r.RowId = st.Column(n).toLongLong();
+    st.ReadValues(n, r.Values);
+    r.RowId = st.ColumnInt64(n);
     r.Bookmark = r.RowId;
     return r;
 }
@@ -448,16 +450,19 @@ void TTableCursor::BindSeek(TStatement& st, int& at, const TWalk& walk, size_t s
         st.Bind(at++, walk.Bounds[seek]);
 }
 
+void TTableCursor::BindArm(TStatement& st, int& at, const TWalk& walk, size_t seek,
+                           const std::vector<TValue>& key, int count) const {
+    BindSeek(st, at, walk, seek, key);
+    for (const TCondition* c : AddedConditions(false))
+        for (const TValue& v : c->Values)
+            st.Bind(at++, v);
+    st.Bind(at++, qint64(count));
+}
+
 void TTableCursor::BindWalk(TStatement& st, int& at, const TWalk& walk,
                             const std::vector<TValue>& key, int count) const {
-    const std::vector<const TCondition*> added = AddedConditions(false);
-    for (size_t s = 0; s < walk.Seeks.size(); ++s) {
-        BindSeek(st, at, walk, s, key);
-        for (const TCondition* c : added)
-            for (const TValue& v : c->Values)
-                st.Bind(at++, v);
-        st.Bind(at++, qint64(count));
-    }
+    for (size_t s = 0; s < walk.Seeks.size(); ++s)
+        BindArm(st, at, walk, s, key, count);
     if (walk.Seeks.size() > 1) st.Bind(at++, qint64(count));
 }
 
@@ -473,9 +478,42 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
                                                   const qint64* rowId, bool forward, bool inclusive,
                                                   int count) {
     const TWalk walk = PlanWalk(key, rowId, forward, inclusive);
-    if (walk.Seeks.empty()) return {};
+    std::vector<TEngineRecord> out;
+    if (walk.Seeks.empty()) return out;
+    out.reserve(size_t(count));
+    // Runs a bound statement under the work limit, adding its rows.
+    auto read = [&](TStatement& st, int work) {
+        st.LimitWork(work);
+        auto reset = qScopeGuard([&] {
+            st.Reset();
+            st.LimitWork(0);
+        });
+        while (st.Step())
+            out.push_back(ReadRow(st));
+    };
+    // Each seek by its own statement, the next only while rows are still
+    // wanted, all in one snapshot.
+    auto walkApart = [&](int work) {
+        TReadTransaction snapshot(FDb.get());
+        for (size_t s = 0; s < walk.Seeks.size() && int(out.size()) < count; ++s) {
+            const TSeek& seek = walk.Seeks[s];
+            // A seek's statement depends on its direction, its bound, and
+            // which of the key values it compares are null.
+            std::string shape = {forward ? 'F' : 'B', char('A' + int(seek.Bound))};
+            for (int i = 0; i < seek.EqCount; ++i)
+                shape += IsNullValue(key[size_t(i)]) ? 'n' : 'v';
+            TStatement& st =
+                SeekStatement(SlotKey(shape, false), [&] { return SeekSql(seek, key, forward); });
+            int at = 1;
+            BindArm(st, at, walk, s, key, count - int(out.size()));
+            read(st, work);
+        }
+    };
     // The seeks as one walk of the index, or over the text filter's candidates.
     auto run = [&](bool gather, int work) {
+        out.clear();
+        if (!gather && walk.Seeks.size() > 1 && !FDb->Backend().JoinsSeeks())
+            return walkApart(work);
         TStatement& st = SeekStatement(SlotKey(walk.Shape, gather), [&] {
             return gather ? GatherSql(walk.Seeks, key, forward) : WalkSql(walk, key);
         });
@@ -496,39 +534,42 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
         } else {
             BindWalk(st, at, walk, key, count);
         }
-        st.LimitWork(work);
-        auto reset = qScopeGuard([&] {
-            st.Reset();
-            st.LimitWork(0);
-        });
-        std::vector<TEngineRecord> out;
-        out.reserve(size_t(count));
-        while (st.Step())
-            out.push_back(ReadRow(st));
-        return out;
+        read(st, work);
     };
     const TTextPlan plan = TextPlan();
     if (plan == TTextPlan::Probe) {
         try {
-            return run(false, kWalkWork);
+            run(false, kWalkWork);
+            return out;
         } catch (const EDBEngineError& e) {
             if (e.ErrorCode(0) != ecWorkLimit) throw;
         }
         // Matches are far apart here: the candidates are read and sorted,
         // unless there are so many that walking on costs less.
-        if (CountCandidates(kGatherMost) <= kGatherMost) return run(true, 0);
+        if (CountCandidates(kGatherMost) <= kGatherMost) {
+            run(true, 0);
+            return out;
+        }
         FText->Plan = TTextPlan::Walk;
     }
-    return run(plan == TTextPlan::Gather, 0);
+    run(plan == TTextPlan::Gather, 0);
+    return out;
 }
 
 // The records from `key` on (up to `ahead`) and those before it (up to
-// `behind`, nearest first), by one statement: the two walks as arms, each
-// row marked with the walk it came from. From a position (`rowId`), the
+// `behind`, nearest first). Where a backend joins seeks, by one statement:
+// the two walks as arms, each row marked with the walk it came from;
+// otherwise walk by walk in one snapshot. From a position (`rowId`), the
 // record at it is on neither side.
 void TTableCursor::ReadAround(const std::vector<TValue>& key, const qint64* rowId, int ahead,
                               int behind, std::vector<TEngineRecord>& after,
                               std::vector<TEngineRecord>& before) {
+    if (!FDb->Backend().JoinsSeeks()) {
+        TReadTransaction snapshot(FDb.get());
+        after = FetchRaw(key, rowId, true, true, ahead);
+        before = FetchRaw(key, rowId, false, false, behind);
+        return;
+    }
     const TWalk up = PlanWalk(key, rowId, true, true);
     const TWalk down = PlanWalk(key, rowId, false, false);
     if (down.Seeks.empty()) {
@@ -690,6 +731,7 @@ void TTableCursor::KeepReadAhead(std::vector<TEngineRecord>& rows, size_t next, 
     TReadAhead& ahead = FAhead[forward ? 1 : 0];
     ahead = TReadAhead();
     ahead.End = lastOfTable;
+    if (next < rows.size()) ahead.Rows.reserve(rows.size() - next);
     for (size_t i = next; i < rows.size(); ++i) {
         if (BeforeRange(rows[i], !forward)) {
             ahead.End = true;
