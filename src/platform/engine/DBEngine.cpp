@@ -235,6 +235,47 @@ QVariant FromStorage(TFieldType type, const TValue& stored) {
     }
 }
 
+namespace {
+
+int CompareUtf8(const QByteArray& x, const QByteArray& y, bool noCase) {
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char cx = uchar(x[i]), cy = uchar(y[i]);
+        if (noCase) {
+            if (cx >= 'A' && cx <= 'Z') cx += 32;
+            if (cy >= 'A' && cy <= 'Z') cy += 32;
+        }
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// Text in the order of its UTF-8 bytes. Up to the first difference without
+// a surrogate, UTF-16 units are in that order too, so no text is converted;
+// a surrogate on the way (a character past U+FFFF, or a broken one)
+// compares by the bytes.
+int CompareTexts(const TValue& a, const TValue& b, bool noCase) {
+    auto text = [](const TValue& v) {
+        return v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData())
+                                                : v.toString();
+    };
+    const QString x = text(a), y = text(b);
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t cx = x[i].unicode(), cy = y[i].unicode();
+        if (QChar::isSurrogate(cx) || QChar::isSurrogate(cy))
+            return CompareUtf8(x.toUtf8(), y.toUtf8(), noCase);
+        if (noCase) {
+            if (cx >= 'A' && cx <= 'Z') cx += 32;
+            if (cy >= 'A' && cy <= 'Z') cy += 32;
+        }
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+} // namespace
+
 int CompareValues(const TValue& a, const TValue& b, bool noCase) {
     const int ra = Rank(a), rb = Rank(b);
     if (ra != rb) return ra < rb ? -1 : 1;
@@ -249,19 +290,8 @@ int CompareValues(const TValue& a, const TValue& b, bool noCase) {
             const double x = a.toDouble(), y = b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-    case 2: {
-        const QByteArray x = a.toString().toUtf8(), y = b.toString().toUtf8();
-        const int n = std::min(x.size(), y.size());
-        for (int i = 0; i < n; ++i) {
-            unsigned char cx = uchar(x[i]), cy = uchar(y[i]);
-            if (noCase) {
-                if (cx >= 'A' && cx <= 'Z') cx += 32;
-                if (cy >= 'A' && cy <= 'Z') cy += 32;
-            }
-            if (cx != cy) return cx < cy ? -1 : 1;
-        }
-        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    }
+    case 2:
+        return CompareTexts(a, b, noCase);
     default: {
         const QByteArray x = a.toByteArray(), y = b.toByteArray();
         const int c =

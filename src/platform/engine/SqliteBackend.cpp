@@ -322,20 +322,23 @@ public:
 
 private:
     // Hands the column's value, by its stored type, to `make` (nothing for null).
+    // The column's own value object is read directly: the connection is used
+    // by one thread at a time, the one case where SQLite allows it.
     template <class Make>
     auto WithValue(int index, Make&& make) const -> std::invoke_result_t<Make> {
-        switch (sqlite3_column_type(FStmt, index)) {
+        sqlite3_value* v = sqlite3_column_value(FStmt, index);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return make(qint64(sqlite3_column_int64(FStmt, index)));
+            return make(qint64(sqlite3_value_int64(v)));
         case SQLITE_FLOAT:
-            return make(sqlite3_column_double(FStmt, index));
-        case SQLITE_TEXT:
-            return make(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, index)),
-                                  sqlite3_column_bytes(FStmt, index)));
+            return make(sqlite3_value_double(v));
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            return make(QString::fromUtf8(p, sqlite3_value_bytes(v)));
+        }
         case SQLITE_BLOB: {
-            const void* p = sqlite3_column_blob(FStmt, index);
-            const int n = sqlite3_column_bytes(FStmt, index);
+            const void* p = sqlite3_value_blob(v);
+            const int n = sqlite3_value_bytes(v);
             return make(p ? QByteArray(static_cast<const char*>(p), n) : QByteArray(""));
         }
         default:

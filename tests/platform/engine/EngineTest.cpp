@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -138,6 +139,54 @@ TEST_F(EngineTest, StoredFormsOfValues) {
     }
     EXPECT_THROW(ToStorage(ftInteger, QStringLiteral("12a")), EConvertError);
     EXPECT_THROW(ToStorage(ftDate, QStringLiteral("2001-02-30")), EConvertError);
+}
+
+// Texts compare as SQLite compares their UTF-8 bytes (BINARY, or NOCASE
+// folding ASCII letters): characters past U+FFFF, which UTF-16 stores as
+// surrogates, come after U+E000..U+FFFF; a broken surrogate compares as the
+// bytes it is stored as.
+TEST(CompareValuesTest, TextsInTheOrderOfTheirStoredBytes) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("a"),
+        QStringLiteral("A"),
+        QStringLiteral("ab"),
+        QStringLiteral("aB"),
+        QStringLiteral("b"),
+        QStringLiteral("["),                   // between the upper and the lower case letters
+        QString::fromUtf8("\xc3\xa9"),         // U+00E9
+        QString::fromUtf8("\xee\x80\x80"),     // U+E000
+        QString::fromUtf8("\xef\xbf\xbd"),     // U+FFFD
+        QString::fromUtf8("\xf0\x9f\x98\x80"), // U+1F600
+        QString::fromUtf8("a\xf0\x9f\x98\x80"),
+        QString::fromUtf8("a\xee\x80\x80"),
+        QString(QChar(0xD800)), // a lone surrogate
+        QStringLiteral("a") + QChar(0xDC00),
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    auto closeDb = qScopeGuard([&] { sqlite3_close(db); });
+    for (const bool noCase : {false, true}) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     noCase ? "SELECT (?1 > ?2 COLLATE NOCASE) - (?1 < ?2 COLLATE "
+                                              "NOCASE)"
+                                            : "SELECT (?1 > ?2) - (?1 < ?2)",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        for (const QString& x : texts)
+            for (const QString& y : texts) {
+                const QByteArray bx = x.toUtf8(), by = y.toUtf8();
+                sqlite3_bind_text(st, 1, bx.constData(), int(bx.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, by.constData(), int(by.size()), SQLITE_TRANSIENT);
+                ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+                const int stored = sqlite3_column_int(st, 0);
+                sqlite3_reset(st);
+                EXPECT_EQ(CompareValues(x, y, noCase), stored)
+                    << x.toStdString() << " / " << y.toStdString() << (noCase ? " nocase" : "");
+            }
+        sqlite3_finalize(st);
+    }
 }
 
 TEST_F(EngineTest, KeysetPagingCrossesLongRunsOfEqualKeysBothWays) {
