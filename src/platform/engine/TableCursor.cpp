@@ -492,9 +492,11 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
             out.push_back(ReadRow(st));
     };
     // Each seek by its own statement, the next only while rows are still
-    // wanted, all in one snapshot.
+    // wanted, all in one snapshot. A single row needs none: a later seek
+    // runs only when the earlier ones found nothing, so no row comes twice.
     auto walkApart = [&](int work) {
-        TReadTransaction snapshot(FDb.get());
+        std::optional<TReadTransaction> snapshot;
+        if (count > 1) snapshot.emplace(FDb.get());
         for (size_t s = 0; s < walk.Seeks.size() && int(out.size()) < count; ++s) {
             const TSeek& seek = walk.Seeks[s];
             // A seek's statement depends on its direction, its bound, and
