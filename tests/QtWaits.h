@@ -14,6 +14,6 @@
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
 #define QTRY_COMPARE(actual, expected)                                                             \
     do {                                                                                           \
-        QTest::qWaitFor([&]() { return (actual) == (expected); }, 5000);                           \
+        (void)QTest::qWaitFor([&]() { return (actual) == (expected); }, 5000);                     \
         ASSERT_EQ(actual, expected);                                                               \
     } while (false)

@@ -237,17 +237,25 @@ QVariant FromStorage(TFieldType type, const TValue& stored) {
 
 namespace {
 
-int CompareUtf8(const QByteArray& x, const QByteArray& y, bool noCase) {
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        unsigned char cx = uchar(x[i]), cy = uchar(y[i]);
+template <class Unit> Unit FoldAscii(Unit c) {
+    return c >= 'A' && c <= 'Z' ? Unit(c + 32) : c;
+}
+
+// Two runs of code units compared unit by unit, ASCII letters folded when
+// `noCase`; nothing when `stop` holds for a unit before the first difference.
+template <class Unit, class Stop>
+std::optional<int> CompareUnits(const Unit* x, qsizetype nx, const Unit* y, qsizetype ny,
+                                bool noCase, Stop stop) {
+    for (qsizetype i = 0, n = std::min(nx, ny); i < n; ++i) {
+        Unit cx = x[i], cy = y[i];
+        if (stop(cx) || stop(cy)) return std::nullopt;
         if (noCase) {
-            if (cx >= 'A' && cx <= 'Z') cx += 32;
-            if (cy >= 'A' && cy <= 'Z') cy += 32;
+            cx = FoldAscii(cx);
+            cy = FoldAscii(cy);
         }
         if (cx != cy) return cx < cy ? -1 : 1;
     }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    return nx == ny ? 0 : (nx < ny ? -1 : 1);
 }
 
 // Text in the order of its UTF-8 bytes. Up to the first difference without
@@ -260,18 +268,13 @@ int CompareTexts(const TValue& a, const TValue& b, bool noCase) {
                                                 : v.toString();
     };
     const QString x = text(a), y = text(b);
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t cx = x[i].unicode(), cy = y[i].unicode();
-        if (QChar::isSurrogate(cx) || QChar::isSurrogate(cy))
-            return CompareUtf8(x.toUtf8(), y.toUtf8(), noCase);
-        if (noCase) {
-            if (cx >= 'A' && cx <= 'Z') cx += 32;
-            if (cy >= 'A' && cy <= 'Z') cy += 32;
-        }
-        if (cx != cy) return cx < cy ? -1 : 1;
-    }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    if (const std::optional<int> c = CompareUnits(x.utf16(), x.size(), y.utf16(), y.size(), noCase,
+                                                  [](char16_t u) { return QChar::isSurrogate(u); }))
+        return *c;
+    const QByteArray bx = x.toUtf8(), by = y.toUtf8();
+    return *CompareUnits(reinterpret_cast<const uchar*>(bx.constData()), bx.size(),
+                         reinterpret_cast<const uchar*>(by.constData()), by.size(), noCase,
+                         [](uchar) { return false; });
 }
 
 } // namespace

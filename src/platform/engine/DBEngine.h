@@ -469,8 +469,8 @@ public:
     bool HasRange() const { return !FRangeStart.empty() || !FRangeEnd.empty(); }
 
     std::vector<TEngineRecord> Fetch(const TEngineRecord* from, bool forward, int count) override;
-    /// Serves what was read ahead first; otherwise, unfiltered, both sides
-    /// are one statement.
+    /// Serves what was read ahead first; otherwise, unfiltered, reads both
+    /// sides together (one statement where the backend joins seeks).
     void FetchAround(const TEngineRecord& center, int behind, int ahead,
                      std::vector<TEngineRecord>& before,
                      std::vector<TEngineRecord>& after) override;
@@ -551,7 +551,8 @@ private:
                   const std::vector<TValue>& key) const;
     /// One seek's values, the added conditions' and the seek's limit.
     void BindArm(TStatement& st, int& at, const TWalk& walk, size_t seek,
-                 const std::vector<TValue>& key, int count) const;
+                 const std::vector<TValue>& key, const std::vector<const TCondition*>& added,
+                 int count) const;
     void BindWalk(TStatement& st, int& at, const TWalk& walk, const std::vector<TValue>& key,
                   int count) const;
     std::string SlotKey(std::string shape, bool gather) const;

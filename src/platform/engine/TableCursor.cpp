@@ -451,9 +451,10 @@ void TTableCursor::BindSeek(TStatement& st, int& at, const TWalk& walk, size_t s
 }
 
 void TTableCursor::BindArm(TStatement& st, int& at, const TWalk& walk, size_t seek,
-                           const std::vector<TValue>& key, int count) const {
+                           const std::vector<TValue>& key,
+                           const std::vector<const TCondition*>& added, int count) const {
     BindSeek(st, at, walk, seek, key);
-    for (const TCondition* c : AddedConditions(false))
+    for (const TCondition* c : added)
         for (const TValue& v : c->Values)
             st.Bind(at++, v);
     st.Bind(at++, qint64(count));
@@ -461,8 +462,9 @@ void TTableCursor::BindArm(TStatement& st, int& at, const TWalk& walk, size_t se
 
 void TTableCursor::BindWalk(TStatement& st, int& at, const TWalk& walk,
                             const std::vector<TValue>& key, int count) const {
+    const std::vector<const TCondition*> added = AddedConditions(false);
     for (size_t s = 0; s < walk.Seeks.size(); ++s)
-        BindArm(st, at, walk, s, key, count);
+        BindArm(st, at, walk, s, key, added, count);
     if (walk.Seeks.size() > 1) st.Bind(at++, qint64(count));
 }
 
@@ -497,6 +499,7 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
     auto walkApart = [&](int work) {
         std::optional<TReadTransaction> snapshot;
         if (count > 1) snapshot.emplace(FDb.get());
+        const std::vector<const TCondition*> added = AddedConditions(false);
         for (size_t s = 0; s < walk.Seeks.size() && int(out.size()) < count; ++s) {
             const TSeek& seek = walk.Seeks[s];
             // A seek's statement depends on its direction, its bound, and
@@ -507,7 +510,7 @@ std::vector<TEngineRecord> TTableCursor::FetchRaw(const std::vector<TValue>& key
             TStatement& st =
                 SeekStatement(SlotKey(shape, false), [&] { return SeekSql(seek, key, forward); });
             int at = 1;
-            BindArm(st, at, walk, s, key, count - int(out.size()));
+            BindArm(st, at, walk, s, key, added, count - int(out.size()));
             read(st, work);
         }
     };
@@ -693,9 +696,9 @@ void TTableCursor::FetchAround(const TEngineRecord& center, int behind, int ahea
     // A text filter's rows may be gathered rather than walked: its fetches choose.
     if (!filtered && !FText && !upDone && !downDone && after.empty() && before.empty() &&
         InRange(center)) {
-        // Both sides by one statement, cut where they leave the range; on a
-        // server each side reads a page and keeps the rest for the fetches
-        // that follow.
+        // Both sides together (one statement where the backend joins
+        // seeks), cut where they leave the range; on a server each side
+        // reads a page and keeps the rest for the fetches that follow.
         const bool readAhead = FDb->IsServer();
         const int up = readAhead ? std::max(ahead, kReadAhead) : ahead;
         const int down = readAhead ? std::max(behind, kReadAhead) : behind;
